@@ -1,0 +1,28 @@
+# Helpers shared by the folders' CMake files.
+
+find_package(Threads REQUIRED)
+
+# skarnel_test(NAME name SOURCES a.cpp ... LIBS lib ... [WINDOW] [SERIAL] [TIMEOUT s])
+# One GoogleTest program; its cases are listed as separate CTest tests when the suite
+# runs. WINDOW marks tests that need an X display (the Makefile provides a virtual one);
+# SERIAL keeps a program's cases from running beside other tests (input focus, audio).
+function(skarnel_test)
+  cmake_parse_arguments(T "WINDOW;SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(labels ${T_NAME})
+  if(T_WINDOW)
+    list(APPEND labels window)
+  endif()
+  set(props TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES ${props})
+endfunction()
