@@ -1,0 +1,141 @@
+// Ogg Vorbis loader over stb_vorbis's file reader. The decode buffer starts with room
+// for kGrowFrames frames and doubles whenever less than that is left, which is
+// always enough for the largest frame a Vorbis stream can produce.
+#include "host/ogg.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/vorbis_names.h"  // our private decoder copy, built in vorbis_decoder.c
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+namespace {
+
+constexpr int kGrowFrames = 4096;
+// A decoded sound must fit one OpenAL buffer, whose size is an int.
+constexpr int64_t kMaxDecodedBytes = 0x7fffffff;
+
+struct VorbisCloser {
+    void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+};
+
+// Ogg framing: reassembles the first packets of the stream from its pages.
+class PacketReader {
+  public:
+    explicit PacketReader(std::FILE* file) : file_(file) {}
+
+    // The next whole packet, or false at the end of the file or on a broken page.
+    bool Next(std::vector<unsigned char>& packet) {
+        packet.clear();
+        for (;;) {
+            if (segment_ == segmentCount_ && !NextPage()) return false;
+            while (segment_ < segmentCount_) {
+                const int lace = lacing_[segment_++];
+                const size_t at = packet.size();
+                packet.resize(at + size_t(lace));
+                if (lace > 0 && std::fread(packet.data() + at, 1, size_t(lace), file_) != size_t(lace)) return false;
+                if (lace < 255) return true;
+            }
+        }
+    }
+
+  private:
+    bool NextPage() {
+        unsigned char header[27];
+        if (std::fread(header, 1, sizeof header, file_) != sizeof header) return false;
+        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) return false;
+        segmentCount_ = header[26];
+        segment_ = 0;
+        return std::fread(lacing_, 1, size_t(segmentCount_), file_) == size_t(segmentCount_);
+    }
+
+    std::FILE* file_;
+    unsigned char lacing_[255] = {};
+    int segmentCount_ = 0;
+    int segment_ = 0;
+};
+
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The decoder trusts the lengths in the comment header: a vendor or comment length
+// or a comment count that runs past the packet makes it allocate wildly and free
+// entries it never set. So the comment packet is checked here first: type 3,
+// "vorbis", then a vendor string and a counted list of strings, all inside it.
+bool CommentHeaderFits(std::FILE* file) {
+    PacketReader reader(file);
+    std::vector<unsigned char> packet;
+    if (!reader.Next(packet)) return false;  // identification header, checked by the decoder
+    if (!reader.Next(packet)) return false;
+    const size_t size = packet.size();
+    if (size < 7 || packet[0] != 3 || std::memcmp(&packet[1], "vorbis", 6) != 0) return false;
+    size_t at = 7;
+    auto take = [&](uint64_t n) {
+        if (n > size - at) return false;
+        at += size_t(n);
+        return true;
+    };
+    if (size - at < 4) return false;
+    const uint32_t vendor = Le32(&packet[at]);
+    if (!take(4) || !take(vendor) || size - at < 4) return false;
+    const uint32_t count = Le32(&packet[at]);
+    if (!take(4) || count > (size - at) / 4 || count > 0x7fffffff) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (size - at < 4) return false;
+        const uint32_t len = Le32(&packet[at]);
+        if (!take(4) || len > 0x7ffffffe || !take(len)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format, int& hertz) {
+    if (!file) return nullptr;
+    const long start = std::ftell(file);
+    if (start < 0) return nullptr;
+    const bool fits = CommentHeaderFits(file);
+    if (std::fseek(file, start, SEEK_SET) != 0 || !fits) return nullptr;
+
+    int error = 0;
+    stb_vorbis* raw = stb_vorbis_open_file(file, /*close_handle_on_close=*/0, &error, nullptr);
+    if (!raw) return nullptr;
+    std::unique_ptr<stb_vorbis, VorbisCloser> vorbis(raw);
+
+    stb_vorbis_info info = stb_vorbis_get_info(raw);
+    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > 0x7fffffff) return nullptr;
+    const int64_t frameBytes = int64_t(info.channels) * 2;
+
+    int64_t capacity = kGrowFrames;
+    int64_t frames = 0;
+    auto* pcm = static_cast<short*>(std::malloc(size_t(capacity * frameBytes)));
+    if (!pcm) return nullptr;
+    for (;;) {
+        if (capacity - frames < kGrowFrames) {
+            int64_t grown = capacity * 2;
+            if (grown * frameBytes > kMaxDecodedBytes) break;
+            auto* bigger = static_cast<short*>(std::realloc(pcm, size_t(grown * frameBytes)));
+            if (!bigger) break;
+            pcm = bigger;
+            capacity = grown;
+        }
+        int room = int((capacity - frames) * info.channels);
+        int got = stb_vorbis_get_frame_short_interleaved(raw, info.channels, pcm + frames * info.channels, room);
+        if (got <= 0) break;
+        frames += got;
+    }
+    if (frames == 0) {
+        std::free(pcm);
+        return nullptr;
+    }
+    length = int(frames);
+    channels = info.channels;
+    format = 2;
+    hertz = int(info.sample_rate);
+    return reinterpret_cast<unsigned char*>(pcm);
+}

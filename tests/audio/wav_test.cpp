@@ -1,0 +1,153 @@
+// The WAV reader on generated files: the layouts real writers produce, and hostile
+// headers that must end in null or a correct shorter sound, never an over-read.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "host/wav.h"
+#include "tests/audio/wav_fixture.h"
+
+using wavfix::Bytes;
+using wavfix::Chunk;
+using wavfix::Spec;
+
+namespace {
+
+struct Decoded {
+    unsigned char* pcm = nullptr;
+    int length = -1, channels = -1, format = -1, hertz = -1;
+    ~Decoded() { std::free(pcm); }
+};
+
+void DecodeFile(std::FILE* f, Decoded& d) {
+    d.pcm = LoadWAV(f, d.length, d.channels, d.format, d.hertz);
+}
+
+void Decode(const Bytes& bytes, Decoded& d) {
+    std::FILE* f = wavfix::AsFile(bytes);
+    ASSERT_NE(f, nullptr);
+    DecodeFile(f, d);
+    std::fclose(f);
+}
+
+struct WavCase {
+    const char* name;
+    std::function<void(Spec&)> shape;
+    bool loads;
+    int frames, channels, format;
+};
+
+Spec Base() {
+    Spec s;
+    s.data = wavfix::Ramp(200);
+    return s;
+}
+
+const WavCase kCases[] = {
+    {"mono 16-bit, 200 data bytes", [](Spec&) {}, true, 100, 1, 2},
+    {"stereo 8-bit", [](Spec& s) { s.channels = 2, s.bits = 8; }, true, 100, 2, 1},
+    {"18-byte format chunk", [](Spec& s) { s.fmtExtra = 2; }, true, 100, 1, 2},
+    {"LIST chunk before data", [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(26)}); }, true, 100, 1, 2},
+    {"odd chunk with its pad byte", [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5)}); }, true, 100, 1, 2},
+    {"odd chunk without a pad byte",
+     [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5), -1, false}); }, true, 100, 1, 2},
+    {"data not a whole number of frames",
+     [](Spec& s) { s.channels = 2, s.data = wavfix::Ramp(203); }, true, 50, 2, 2},
+    {"data size larger than the file", [](Spec& s) { s.dataSizeField = 1000; }, true, 100, 1, 2},
+    {"data size 0xFFFFFFFF (streaming writer)", [](Spec& s) { s.dataSizeField = 0xFFFFFFFF; }, true, 100, 1, 2},
+    {"24-bit samples keep their 3 bytes", [](Spec& s) { s.bits = 24, s.data = wavfix::Ramp(300); }, true, 100, 1, 3},
+    {"other chunk larger than the file",
+     [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(4), 0x7FFFFFF0}); }, false, 0, 0, 0},
+    {"0 channels", [](Spec& s) { s.channels = 0; }, false, 0, 0, 0},
+    {"0 bits", [](Spec& s) { s.bits = 0; }, false, 0, 0, 0},
+    {"7 bits (0 bytes per sample)", [](Spec& s) { s.bits = 7; }, false, 0, 0, 0},
+    {"0 Hz", [](Spec& s) { s.rate = 0; }, false, 0, 0, 0},
+    {"not PCM", [](Spec& s) { s.formatTag = 3; }, false, 0, 0, 0},
+    {"missing format chunk", [](Spec& s) { s.withFmt = false; }, false, 0, 0, 0},
+    {"format chunk after another chunk",
+     [](Spec& s) { s.withFmt = false, s.before.push_back(Chunk{"LIST", wavfix::Ramp(4)}); }, false, 0, 0, 0},
+    {"missing data chunk", [](Spec& s) { s.withData = false; }, false, 0, 0, 0},
+    {"empty data chunk", [](Spec& s) { s.data.clear(); }, false, 0, 0, 0},
+    {"data smaller than one frame", [](Spec& s) { s.channels = 2, s.data = wavfix::Ramp(3); }, false, 0, 0, 0},
+};
+
+TEST(LoadWAV, TableOfLayoutsAndHostileHeaders) {
+    for (const WavCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Spec s = Base();
+        c.shape(s);
+        Bytes file = wavfix::Build(s);
+        Decoded d;
+        Decode(file, d);
+        if (!c.loads) {
+            EXPECT_EQ(d.pcm, nullptr);
+            continue;
+        }
+        ASSERT_NE(d.pcm, nullptr);
+        EXPECT_EQ(d.length, c.frames);
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.format, c.format);
+        EXPECT_EQ(d.hertz, 22050);
+        const size_t bytes = size_t(d.length) * d.channels * d.format;
+        EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), bytes), 0);
+        // The buffer follows the bytes in the file, never the size the header claims.
+        EXPECT_LE(malloc_usable_size(d.pcm), file.size());
+    }
+}
+
+TEST(LoadWAV, ReadsFromTheCurrentPosition) {
+    Bytes file(13, 0xAB);
+    Bytes wav = wavfix::Build(Base());
+    file.insert(file.end(), wav.begin(), wav.end());
+    std::FILE* f = wavfix::AsFile(file);
+    ASSERT_EQ(std::fseek(f, 13, SEEK_SET), 0);
+    Decoded d;
+    DecodeFile(f, d);
+    std::fclose(f);
+    ASSERT_NE(d.pcm, nullptr);
+    EXPECT_EQ(d.length, 100);
+}
+
+// A file cut at any byte: null, or a prefix of the right sound.
+TEST(LoadWAV, FileCutAnywhere) {
+    Spec s = Base();
+    s.channels = 2;
+    s.before.push_back(Chunk{"LIST", wavfix::Ramp(9)});
+    const Bytes full = wavfix::Build(s);
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Decoded d;
+        Decode(Bytes(full.begin(), full.begin() + cut), d);
+        if (!d.pcm) continue;
+        ASSERT_GT(d.length, 0);
+        EXPECT_LT(d.length, 50);
+        EXPECT_EQ(d.channels, 2);
+        EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), size_t(d.length) * 4), 0);
+        EXPECT_LE(malloc_usable_size(d.pcm), cut);
+    }
+}
+
+// A pipe cannot report how much is left: the reader must still stop at the real end.
+TEST(LoadWAV, UnseekableStreamWithOversizedDataChunk) {
+    Spec s = Base();
+    s.dataSizeField = 0x7FFFFFFF;
+    const Bytes file = wavfix::Build(s);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], file.data(), file.size()), ssize_t(file.size()));
+    close(fds[1]);
+    std::FILE* f = fdopen(fds[0], "rb");
+    ASSERT_NE(f, nullptr);
+    Decoded d;
+    DecodeFile(f, d);
+    std::fclose(f);
+    ASSERT_NE(d.pcm, nullptr);
+    EXPECT_EQ(d.length, 100);
+    EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), 200), 0);
+}
+
+}  // namespace
