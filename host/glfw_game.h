@@ -65,6 +65,15 @@ class VoGlfwGame : public VoLoopGame {
     // The window-system error callback: "GLFW Error: err=%i, msg=%s" on standard output.
     static void OnGlfwError(int error, const char* description);
 
+    // Joysticks (host/joystick_glfw.cpp): up to four window-system joysticks, found once
+    // (or again when update is true); a poll maps one of them (host/joystick.h).
+    int CountJoysticks(bool update) override;
+    bool PollJoystick(int port, Array<float> joyx, Array<float> joyy, Array<float> joyz,
+                      Array<bool> buttons) override;
+    // Sounds (host/audio_data.cpp): ".wav" and ".ogg" files decoded whole.
+    unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format,
+                                 int* hertz) override;
+
     // Further overrides of this host are declared and defined with their subsystems:
     // PathToFilePath (files), CountJoysticks and PollJoystick (joysticks),
     // GetDisplayModes and GetDesktopMode (display modes), LoadImageData (pictures),
