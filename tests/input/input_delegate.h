@@ -12,6 +12,7 @@ class InputDelegate : public VoGameDelegate {
  public:
     gc_ref<c_InputDevice> m_input;
     std::function<void(c_InputDevice&)> onUpdate;
+    std::function<void(int, int)> onKeyEvent;  // every key event, after the device has it
 
     InputDelegate() {
         m_input = (new c_InputDevice)->m_new();
@@ -27,7 +28,10 @@ class InputDelegate : public VoGameDelegate {
         if (onUpdate) onUpdate(*m_input);
         m_input->p_EndUpdate();
     }
-    void KeyEvent(int event, int data) override { m_input->p_KeyEvent(event, data); }
+    void KeyEvent(int event, int data) override {
+        m_input->p_KeyEvent(event, data);
+        if (onKeyEvent) onKeyEvent(event, data);
+    }
     void MouseEvent(int event, int data, float x, float y) override { m_input->p_MouseEvent(event, data, x, y); }
     void TouchEvent(int event, int data, float x, float y) override { m_input->p_TouchEvent(event, data, x, y); }
     void MotionEvent(int event, int data, float x, float y, float z) override {

@@ -1,0 +1,106 @@
+// Real key presses and typed characters: xdotool types into a real GLFW window under
+// an X display, and the windowed host's callbacks feed the input device. The window
+// needs the input focus, so this program runs alone.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "host/glfw_game.h"
+#include "tests/input/input_delegate.h"
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+extern char** environ;
+
+namespace {
+
+// Runs xdotool with these arguments (an argument vector, no shell); its exit status.
+int Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class WindowInputTest : public ::testing::Test {
+ protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(glfwInit()) << "an X display is needed (scripts/with-display.sh)"; }
+    static void TearDownTestSuite() { glfwTerminate(); }
+
+    void SetUp() override {
+        delegate = new InputDelegate;
+        delegate->onKeyEvent = [this](int event, int data) { keyEvents.push_back({event, data}); };
+        host.SetDelegate(delegate);
+        host.SetDeviceWindow(640, 480, VoGlfwGame::kFirstFlags);
+        host.StartGame();
+        const std::string window = std::to_string(glfwGetX11Window(host.Window()));
+        ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}), 0);
+    }
+
+    // Processes window events until the key event {event, data} has arrived.
+    bool PumpUntil(int event, int data) {
+        const double deadline = glfwGetTime() + 10.0;
+        while (glfwGetTime() < deadline) {
+            glfwWaitEventsTimeout(0.05);
+            for (const auto& e : keyEvents)
+                if (e.first == event && e.second == data) return true;
+        }
+        return false;
+    }
+
+    VoGlfwGame host;
+    InputDelegate* delegate = nullptr;
+    std::vector<std::pair<int, int>> keyEvents;
+};
+
+TEST_F(WindowInputTest, TypedKeysReachTheNextUpdateOnly) {
+    ASSERT_EQ(Xdotool({"key", "--clearmodifiers", "Right"}), 0);
+    ASSERT_EQ(Xdotool({"type", "aB"}), 0);
+    ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, 'B'));
+
+    int updates = 0;
+    delegate->onUpdate = [&](c_InputDevice& in) {
+        if (updates++ == 0) {
+            EXPECT_EQ(in.p_KeyHit(39), 1);   // right arrow
+            EXPECT_EQ(in.p_KeyHit(65), 1);   // the A key, typing 'a'
+            EXPECT_EQ(in.p_KeyHit(16), 1);   // shift, for 'B'
+            EXPECT_EQ(in.p_KeyHit(66), 1);
+            EXPECT_EQ(DrainChars(in), (std::vector<int>{0x10000 + 39, 'a', 'B'}));
+        } else {
+            EXPECT_EQ(in.m_keyHitPut, 0);
+            EXPECT_EQ(in.p_GetChar(), 0);
+        }
+        for (int code : {16, 39, 65, 66}) EXPECT_FALSE(in.p_KeyDown(code)) << code;
+    };
+    host.UpdateGame();
+    host.UpdateGame();
+    EXPECT_EQ(updates, 2);
+}
+
+TEST_F(WindowInputTest, HeldKeyIsDownUntilReleased) {
+    ASSERT_EQ(Xdotool({"keydown", "Left"}), 0);
+    ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyDown, 37));
+    delegate->onUpdate = [](c_InputDevice& in) {
+        EXPECT_TRUE(in.p_KeyDown(37));
+        EXPECT_EQ(in.p_KeyHit(37), 1);
+    };
+    host.UpdateGame();
+    ASSERT_EQ(Xdotool({"keyup", "Left"}), 0);
+    ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, 37));
+    delegate->onUpdate = [](c_InputDevice& in) {
+        EXPECT_FALSE(in.p_KeyDown(37));
+        EXPECT_EQ(in.p_KeyHit(37), 0);
+    };
+    host.UpdateGame();
+}
+
+}  // namespace
