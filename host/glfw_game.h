@@ -65,6 +65,12 @@ class VoGlfwGame : public VoLoopGame {
     // The window-system error callback: "GLFW Error: err=%i, msg=%s" on standard output.
     static void OnGlfwError(int error, const char* description);
 
+    // Resource paths "lumo://data/", "lumo://internal/", "lumo://external/" mapped
+    // beside the executable; other "lumo:" paths give "" (host/resource_path.cpp).
+    String PathToFilePath(const String& path) override;
+    // A picture file decoded with its own channel count (host/image_data.cpp).
+    unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth) override;
+
     // Joysticks (host/joystick_glfw.cpp): up to four window-system joysticks, found once
     // (or again when update is true); a poll maps one of them (host/joystick.h).
     int CountJoysticks(bool update) override;
@@ -75,9 +81,8 @@ class VoGlfwGame : public VoLoopGame {
                                  int* hertz) override;
 
     // Further overrides of this host are declared and defined with their subsystems:
-    // PathToFilePath (files), CountJoysticks and PollJoystick (joysticks),
-    // GetDisplayModes and GetDesktopMode (display modes), LoadImageData (pictures),
-    // LoadAudioData (sounds). Until then the neutral VoGame versions apply.
+    // CountJoysticks and PollJoystick (joysticks), GetDisplayModes and GetDesktopMode
+    // (display modes), LoadAudioData (sounds). Until then the neutral VoGame versions apply.
 
  protected:
     void SwapBuffers() override;

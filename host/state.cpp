@@ -1,0 +1,75 @@
+// The persisted state: one text kept as UTF-8 in "./.lumostate" in the working
+// directory. Saving never destroys the previous save: the text goes to a temporary
+// file beside it, is flushed and synced, and only then renamed over the old file, so a
+// crash, a full disk or a short write leaves the old file as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/file.h"
+#include "host/game.h"
+
+namespace {
+
+// The file a save really replaces: the target of a symbolic link, so a linked save
+// file stays linked. Unchanged when it does not exist yet.
+std::string SaveDestination(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) return path;
+  return resolved;
+}
+
+// The directory part of a path, for syncing the rename.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // best effort: the rename itself is already atomic
+  close(fd);
+}
+
+}  // namespace
+
+String VoGame::LoadState() { return LoadString(String(kStateFilePath)); }
+
+int VoGame::SaveState(const String& state) {
+  const String mapped = PathToFilePath(String(kStateFilePath));
+  if (mapped.IsEmpty()) return kSaveCannotCreate;
+  const std::string destination = SaveDestination(mapped.ToUtf8());
+  const std::string temp = destination + "." + std::to_string(getpid()) + ".tmp";
+
+  VoFile file(std::fopen(temp.c_str(), "wbe"));
+  if (!file) return kSaveCannotCreate;
+  // A new save keeps the permissions of the one it replaces.
+  struct stat old;
+  if (stat(destination.c_str(), &old) == 0) fchmod(fileno(file.get()), old.st_mode & 07777);
+
+  const std::string bytes = state.ToUtf8();
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  ok = std::fflush(file.get()) == 0 && ok;
+  ok = fsync(fileno(file.get())) == 0 && ok;
+  ok = std::fclose(file.release()) == 0 && ok;
+  if (!ok) {
+    std::remove(temp.c_str());
+    return kSaveShortWrite;
+  }
+  if (std::rename(temp.c_str(), destination.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return kSaveCannotCreate;
+  }
+  SyncDirectory(DirectoryOf(destination));
+  return kSaveOk;
+}
