@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgc-dev libsdl2-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick
+  libx11-dev
   clang
 )
 
