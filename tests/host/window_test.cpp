@@ -3,6 +3,7 @@
 // window re-creation, and the main loop's pacing with the host's clock driven by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,12 +214,15 @@ TEST_F(GlfwWindowTest, CallbacksBecomeGameEvents) {
     x.Button(Button3, true);  // right button: window-system button 1
     x.Button(8, true);        // a side button: window-system button 3, ignored
     PollEvents();
-    const Events mouse = delegate->With("mouse");
-    ASSERT_EQ(mouse.size(), 4u);
-    EXPECT_EQ(mouse[0], "mouse 6 -1 10 20");
-    EXPECT_EQ(mouse[1].rfind("mouse 4 0 ", 0), 0u) << mouse[1];
-    EXPECT_EQ(mouse[2].rfind("mouse 5 0 ", 0), 0u) << mouse[2];
-    EXPECT_EQ(mouse[3].rfind("mouse 4 1 ", 0), 0u) << mouse[3];
+    // Other windows on the display coming and going can add moves of the real pointer,
+    // so the sent move is looked for and the buttons are checked on their own.
+    const Events moves = delegate->With("mouse 6 ");
+    EXPECT_NE(std::find(moves.begin(), moves.end(), "mouse 6 -1 10 20"), moves.end());
+    Events buttons;
+    for (const std::string& e : delegate->With("mouse")) {
+        if (e.rfind("mouse 6 ", 0) != 0) buttons.push_back(e.substr(0, 10));
+    }
+    EXPECT_EQ(buttons, (Events{"mouse 4 0 ", "mouse 5 0 ", "mouse 4 1 "}));
 }
 
 TEST_F(GlfwWindowTest, CloseRequestBecomesCloseKeyAndWindowStays) {
