@@ -1,0 +1,50 @@
+// gxtkSurface: one decoded picture, its pixel bytes (premultiplied by alpha) kept in
+// memory and an OpenGL texture made from them lazily under the current context. Because
+// the bytes stay, a new context (glfwGraphicsSeq moved on) just rebuilds the texture at
+// the next Bind. Decoding is the host's LoadImageData; drawing is graphics/device.h.
+#pragma once
+
+#include "runtime/object.h"
+
+// OpenGL pixel formats by bytes per pixel (values of GL_LUMINANCE ... GL_RGBA).
+inline constexpr int kFormatLuminance = 0x1909;
+inline constexpr int kFormatLuminanceAlpha = 0x190A;
+inline constexpr int kFormatRGB = 0x1907;
+inline constexpr int kFormatRGBA = 0x1908;
+
+class gxtkSurface : public Object {
+ public:
+  gxtkSurface() = default;
+  ~gxtkSurface() override;  // deletes a current texture, frees the bytes
+
+  // Deletes the texture when it belongs to the current context, frees the bytes.
+  virtual int Discard();
+  virtual int Width();
+  virtual int Height();
+  virtual bool Loaded();  // always true
+  virtual void OnUnsafeLoadComplete();  // Bind, back on the main thread
+
+  // Takes ownership of a malloc'd buffer of width * height * depth bytes (rows top to
+  // bottom) and premultiplies depths 2 and 4. Makes no OpenGL call.
+  void SetData(unsigned char* data, int width, int height, int depth);
+  // Writes a rectangle of 0xAARRGGBB ints (row r at src + r * pitch) as premultiplied
+  // RGBA bytes, and into the texture when it is current. RGBA surfaces only; the
+  // rectangle is clipped to the surface.
+  void SetSubData(int x, int y, int w, int h, const int* src, int pitch);
+  // Binds the texture, creating it first when none exists under the current context.
+  // Does nothing while no context has ever been created.
+  void Bind();
+
+  // Bytes per pixel to OpenGL format (1 luminance ... 4 RGBA); 0 for other depths.
+  static int FormatForDepth(int depth);
+
+  unsigned char* m_data = nullptr;  // owned; released with free()
+  int m_width = 0;
+  int m_height = 0;
+  int m_depth = 0;
+  int m_format = 0;
+  int m_seq = -1;           // glfwGraphicsSeq the texture was made under; -1: none
+  unsigned m_texture = 0;
+  float m_uScale = 0;       // 1 / the texture's width as created
+  float m_vScale = 0;       // 1 / the texture's height as created
+};
