@@ -37,9 +37,15 @@ void gxtkGraphics::Flush() {
   const int n = m_primCount;
   if (!n) return;
   gxtkSurface* surface = m_primSurf.get();
+  // Texturing is switched only between textured and untextured batches, not around
+  // every batch: a run of sprite batches changes nothing but the bound texture.
   if (surface) {
-    glEnable(GL_TEXTURE_2D);
+    if (!m_texturing) glEnable(GL_TEXTURE_2D);
+    m_texturing = true;
     surface->Bind();
+  } else if (m_texturing) {
+    glDisable(GL_TEXTURE_2D);
+    m_texturing = false;
   }
   ++m_stats.flushes;
   m_stats.vertices += n;
@@ -70,7 +76,6 @@ void gxtkGraphics::Flush() {
       }
       break;
   }
-  if (surface) glDisable(GL_TEXTURE_2D);
   m_primCount = 0;
 }
 

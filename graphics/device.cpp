@@ -82,6 +82,7 @@ int gxtkGraphics::BeginRender() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
+  m_texturing = false;
 
   m_primCount = 0;
   // The first batch of a frame always starts afresh, so a texture made stale by a new
@@ -94,6 +95,8 @@ int gxtkGraphics::BeginRender() {
 
 void gxtkGraphics::EndRender() {
   if (m_primCount) Flush();
+  if (m_texturing) glDisable(GL_TEXTURE_2D);
+  m_texturing = false;
 }
 
 void gxtkGraphics::DiscardGraphics() {}

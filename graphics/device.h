@@ -127,6 +127,7 @@ class gxtkGraphics : public Object {
                     float u1, float v1);
 
   gxtkFrameStats m_stats;
+  bool m_texturing = false;  // GL_TEXTURE_2D is enabled (left on after a textured batch)
 };
 
 inline gxtkVertex* gxtkGraphics::Begin(int type, int count, gxtkSurface* surface) {
