@@ -1,0 +1,22 @@
+// The microgame dispatch table: id, instruction and method of every microgame. A
+// microgame without a body yet has a null method; the sequencer skips its stages.
+#include "game/my_game.h"
+
+const MicrogameRow kMicrogameTable[c_MyGame::kMicrogames + 1] = {
+    //  id  instruction      method
+    {0, "", &c_MyGame::p_Game_Skel},
+    {1, "Go Home", nullptr},
+    {2, "Survive", nullptr},
+    {3, "Jump", nullptr},
+    {4, "Pass 5", nullptr},
+    {5, "Get Gems", nullptr},
+    {6, "Catch", nullptr},
+    {7, "Keep Up", nullptr},
+    {8, "Clear", nullptr},
+    {9, "Shoot", nullptr},
+    {10, "Destroy", nullptr},
+    {11, "Clear All", nullptr},
+    {12, "Flap Across", nullptr},
+    {13, "Thrust", nullptr},
+    {14, "Find the Gem", nullptr},
+};

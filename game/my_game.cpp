@@ -1,0 +1,224 @@
+// The game object's life: creation of the single instance, one-time set-up, the
+// per-update state machine over the framework's game mode and overlays, the render,
+// and the return to the menu that files the score. The states' own screens are in
+// load_screen.cpp, sequencer.cpp and main_menu.cpp.
+#include "game/my_game.h"
+
+#include <cstdlib>
+
+#include "audio/sound.h"          // vo_audio_StopMusic
+#include "framework/controls.h"   // vo_kelp_LockKeys
+#include "framework/convert.h"    // kelp::TruncToInt
+#include "framework/globals.h"
+#include "framework/particles.h"  // kPlrScore, kPlrAwards
+#include "framework/random.h"
+#include "framework/screen.h"
+#include "framework/stars.h"
+#include "framework/world.h"
+#include "graphics/context.h"     // vo_graphics_Init
+#include "net/async_event.h"
+#include "runtime/random.h"
+
+namespace {
+
+// The scrambler keyword built into the game (58 characters); a deployment that shares
+// a different keyword with its score server sets SKARNEL_SCORE_KEYWORD instead.
+constexpr const char kBuiltInScoreKeyword[] = "Skarnel glitch run: fourteen microgames, one score table!!";
+static_assert(sizeof(kBuiltInScoreKeyword) - 1 == 58, "the scrambler keyword has 58 characters");
+
+constexpr int kScoreRowsPerType = 20;  // vo_kelp_KELP_Score: 20 ints per game type
+constexpr int kBestRows = 5;           // +0..4 best scores, best first
+constexpr int kRecentBase = 5;         // +5..9 recent scores, newest first
+constexpr int kSecondBase = 10;        // +10..14 award counts kept with the best scores
+
+template <class T>
+void ClearAll(Array<T>& a) {
+  for (T& v : a) v = T{};
+}
+
+}  // namespace
+
+String vo_mygame_ScoreKeyword() {
+  const char* value = std::getenv(kScoreKeywordVariable);
+  if (value && *value) return String::FromUtf8(value);
+  return String(kBuiltInScoreKeyword);
+}
+
+void vo_mygame_InitModules() {
+  vo_app_Init();
+  vo_graphics_Init();
+  vo_asyncevent_Init();
+  vo_kelp_Init();
+  vo_random_Seed = kRandomInitialSeed;
+}
+
+c_MyGame* c_MyGame::m_new() {
+  c_App::m_new();
+  return this;
+}
+
+void c_MyGame::mark() {
+  c_App::mark();
+  gc_mark_fields(m_instructions, m_request, m_bag);
+}
+
+int c_MyGame::p_OnCreate() {
+  vo_kelp_KELP_GameNum = kGameNumber;
+  // The scrambler's table is rebuilt around the keyword change once the score
+  // exchange exists; until then only the keyword is recorded.
+  vo_kelp_KELP_Keyword = vo_mygame_ScoreKeyword();
+  vo_kelp_KELP_AllowName = 1;
+  for (const MicrogameRow& row : kMicrogameTable) m_instructions[row.id] = String(row.instruction);
+
+  vo_kelp_isOuya = 0;
+  vo_kelp_KELP_AllowMouseControl = 1;
+  vo_kelp_KELP_MixControls = 1;
+  vo_kelp_HasQuit = 1;
+  vo_app_SetUpdateRate(kUpdateRate);
+
+  Array<float>& style = vo_kelp_KELP_DrawStyle;
+  style[kStyleBgTargetRed] = style[kStyleBgTargetGreen] = style[kStyleBgTargetBlue] = 0;
+  style[kStyleBgAlpha] = 1.0f;
+  vo_kelp_ResetDraw();
+
+  vo_kelp_KELP_Loader = 1;
+  vo_kelp_KELP_GameMode = kModeMenu;
+  // The save data is not part of the program yet: start from the settings a first run
+  // (no save) gets.
+  vo_kelp_SetDefaults();
+
+  const int practice = vo_kelp_KELP_Set[kSetPractice];
+  vo_kelp_KELP_MenuPos[kMenuPractice] = practice != 0 ? practice : 1;
+  vo_kelp_LockKeys();
+  vo_kelp_KELP_MenuPos[kMenuPage] = kPageMain;
+  vo_kelp_KELP_MenuPos[kMenuDifficultyRow] = 1;
+  vo_kelp_KELP_OptCred = kOverlayNone;
+  vo_kelp_KELP_MenuPos[kMenuSlide] = vo_kelp_jscrw - 32;
+
+  ClearAll(vo_kelp_grid);
+  ClearAll(vo_kelp_plr);
+  ClearAll(vo_kelp_obj);
+  ClearAll(vo_kelp_part);
+  vo_kelp_ResetStars();
+  vo_kelp_KELP_EndofGame = 0;
+  vo_kelp_KELP_EndReason = 0;
+
+  for (int i = 0; i < vo_kelp_Joy_Disable.Length(); ++i) vo_kelp_Joy_Disable[i] = 0;
+  vo_kelp_KELP_ForceSend = 0;
+  return 0;
+}
+
+int c_MyGame::p_OnResume() {
+  vo_kelp_KELP_CanSend = 1;
+  return 0;
+}
+
+// One update:
+//
+//   reseed -> sheet jitter -> empty queue, world update -> loading screen (and stop)
+//   -> mode handler or overlay -> game over -> overlays -> copy for replay -> async poll
+int c_MyGame::p_OnUpdate() {
+  vo_kelp_SeedRnd(kClockSeed);
+  // One draw in five on average moves every sprite to another sheet variant.
+  if (10.0f * vo_random_Rnd() < 2.0f) m_sheetShift = vo_kelp_Rand(0, 3);
+
+  vo_kelp_Sprtup = 0;
+  vo_kelp_ResetDraw();
+  vo_kelp_UpdateWorld();
+
+  if (vo_kelp_KELP_Loader > 0) p_LoadScreen();
+  if (vo_kelp_KELP_Loader == 0) {
+    if (vo_kelp_KELP_GameMode != kModeMenu) vo_kelp_KELP_MenuPos[kMenuLogoDrop] = kLogoDropStart;
+
+    if (vo_kelp_KELP_OptCred == kOverlayNone) {
+      switch (vo_kelp_KELP_GameMode) {
+        case kModeMenu: p_MainMenu(); break;
+        case kModeToMenu: p_GotoMenu(); break;
+        case kModeStarting: p_GotoGame(); break;
+        case kModePlaying:
+          if (vo_kelp_KELP_EndofGame > 0) {
+            vo_kelp_KELP_Paused = 0;
+            p_Game_Loop();
+          } else if (vo_kelp_KELP_Paused == 0) {
+            p_Game_Loop();
+          }
+          // The pause overlay joins here once it is part of the program.
+          break;
+        default: break;
+      }
+      if (vo_kelp_KELP_EndofGame > 0) RunGameOver();
+    }
+    RunOverlay();
+  }
+
+  vo_kelp_Buffer();
+  if (vo_kelp_KELP_ForceSend == 1) {
+    vo_kelp_KELP_CanSend = 1;
+    vo_kelp_KELP_ForceSend = 0;
+  }
+  if (!vo_asyncevent__current) vo_asyncevent_UpdateAsyncEvents();
+  return 0;
+}
+
+// The game-over banner belongs to the score screens, which the program does not have
+// yet. Until it does, a lost game returns to the menu (filing its score) at once.
+void c_MyGame::RunGameOver() {
+  vo_kelp_KELP_GameMode = kModeToMenu;
+  vo_kelp_KELP_EndofGame = 0;
+  vo_kelp_KELP_EndReason = 0;
+}
+
+// Options, credits and name entry are screens the program does not have yet: an overlay
+// asked for closes again in the same update, so the menu keeps working.
+void c_MyGame::RunOverlay() {
+  if (vo_kelp_KELP_OptCred == kOverlayOptions) vo_kelp_KELP_OptCred = kOverlayNone;
+  if (vo_kelp_KELP_OptCred == kOverlayCredits) vo_kelp_KELP_OptCred = kOverlayNone;
+  if (vo_kelp_KELP_OptCred == kOverlayName) vo_kelp_KELP_OptCred = kOverlayNone;
+}
+
+int c_MyGame::p_OnRender() {
+  vo_kelp_RenderWorld();
+  return 0;
+}
+
+int c_MyGame::p_GotoMenu() {
+  vo_kelp_KELP_GameMode = kModeMenu;
+  vo_audio_StopMusic();
+  vo_kelp_KELP_MusicPlaying = 0;
+  vo_kelp_LockKeys();
+  vo_kelp_KELP_LastRank = -1;
+
+  if (vo_kelp_KELP_GameType > kLastDifficultyType) {
+    vo_kelp_KELP_GameType = vo_kelp_KELP_MenuPos[kMenuPractice] + kPracticeOffset;
+  }
+  const int type = vo_kelp_KELP_GameType;
+  vo_kelp_KELP_LastPlay = type;
+  Array<int>& table = vo_kelp_KELP_Score;
+  if (type < 0 || (type + 1) * kScoreRowsPerType > table.Length()) return 0;
+
+  const float score = vo_kelp_plr[kPlrScore];
+  const int base = kScoreRowsPerType * type;
+  int rank = -1;
+  for (int r = 0; r < kBestRows; ++r) {
+    if (static_cast<float>(table[base + r]) < score) {  // strict: a tie stays below
+      rank = r;
+      break;
+    }
+  }
+  if (rank >= 0) {
+    for (int k = kBestRows - 2; k >= rank; --k) {
+      table[base + k + 1] = table[base + k];
+      table[base + kSecondBase + k + 1] = table[base + kSecondBase + k];
+    }
+    table[base + rank] = kelp::TruncToInt(score);
+    table[base + kSecondBase + rank] = kelp::TruncToInt(vo_kelp_plr[kPlrAwards]);
+    vo_kelp_KELP_LastRank = rank;
+  }
+  for (int k = kRecentBase + kBestRows - 1; k > kRecentBase; --k) table[base + k] = table[base + k - 1];
+  table[base + kRecentBase] = kelp::TruncToInt(score);
+
+  // Counted now; the submission on the 1st, 6th, 11th ... game or a new best, and the
+  // save, follow once the score exchange and the save data are part of the program.
+  vo_kelp_KELP_Set[kSetFinishedGames] += 1;
+  return 0;
+}
