@@ -1,11 +1,14 @@
-// Test helpers: picture loading, frame grids, WAV reading.
+// Test helpers: picture loading, frame grids, sound decoding.
 #include "tests/tools/data_files.h"
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 
 #include <stb_image.h>  // the decoder the game's picture loader uses
+
+#include "host/ogg.h"
+#include "host/wav.h"
 
 namespace datatest {
 
@@ -64,62 +67,22 @@ int OnBorder(const Picture& p, const Rect& r, int ring) {
   return n;
 }
 
-namespace {
-
-struct File {
-  FILE* f;
-  bool Tag(const char* expect) {
-    char t[4];
-    return std::fread(t, 1, 4, f) == 4 && std::memcmp(t, expect, 4) == 0;
-  }
-  bool ReadTag(char t[4]) { return std::fread(t, 1, 4, f) == 4; }
-  uint32_t U32() {
-    uint8_t b[4] = {};
-    if (std::fread(b, 1, 4, f) != 4) return 0xFFFFFFFFu;
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-  }
-  uint16_t U16() {
-    uint8_t b[2] = {};
-    if (std::fread(b, 1, 2, f) != 2) return 0xFFFF;
-    return static_cast<uint16_t>(b[0] | b[1] << 8);
-  }
-};
-
-}  // namespace
-
-Wav LoadWav(const std::string& path) {
-  Wav w;
-  std::unique_ptr<FILE, int (*)(FILE*)> fp(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!fp) {
-    w.error = "cannot open";
-    return w;
-  }
-  File f{fp.get()};
-  if (!f.Tag("RIFF")) return w.error = "no RIFF", w;
-  f.U32();
-  if (!f.Tag("WAVE")) return w.error = "no WAVE", w;
-  if (!f.Tag("fmt ")) return w.error = "fmt is not the first chunk", w;
-  const uint32_t fmtSize = f.U32();
-  if (f.U16() != 1) return w.error = "not PCM", w;
-  w.channels = f.U16();
-  w.rate = static_cast<int>(f.U32());
-  f.U32();
-  f.U16();
-  w.bits = f.U16();
-  if (fmtSize > 16) std::fseek(f.f, fmtSize - 16, SEEK_CUR);
-  for (;;) {
-    char tag[4];
-    if (!f.ReadTag(tag)) return w.error = "no data chunk", w;
-    const uint32_t n = f.U32();
-    if (std::memcmp(tag, "data", 4) != 0) {
-      std::fseek(f.f, n, SEEK_CUR);
-      continue;
-    }
-    if (w.bits != 16 || n > (64u << 20)) return w.error = "not 16-bit or too large", w;
-    w.samples.resize(n / 2);
-    if (std::fread(w.samples.data(), 2, w.samples.size(), f.f) != w.samples.size()) return w.error = "short data", w;
-    return w;
-  }
+Pcm LoadSound(const std::string& path) {
+  Pcm pcm;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) return pcm;
+  const bool ogg = path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0;
+  int length = 0, channels = 0, format = 0, hertz = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data(
+      ogg ? LoadOGG(f.get(), length, channels, format, hertz) : LoadWAV(f.get(), length, channels, format, hertz), std::free);
+  if (!data || format != 2 || channels < 1) return pcm;
+  pcm.length = length;
+  pcm.channels = channels;
+  pcm.bytesPerSample = format;
+  pcm.rate = hertz;
+  const int16_t* s = reinterpret_cast<const int16_t*>(data.get());
+  pcm.samples.assign(s, s + static_cast<size_t>(length) * channels);
+  return pcm;
 }
 
 }  // namespace datatest

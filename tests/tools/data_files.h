@@ -1,6 +1,6 @@
 // Test helpers for the generated data directory: pictures decoded with stb_image in the
 // file's own channel count (as the game's loader does), the frame grid the game's image
-// loader cuts, and a reader for 16-bit PCM WAV files.
+// loader cuts, and sounds decoded by the game's own WAV and Ogg readers.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +38,13 @@ int Visible(const Picture& p, const Rect& r, int minAlpha = 16);
 // Number of non-clear pixels on the outermost ring of `ring` pixels of the rectangle.
 int OnBorder(const Picture& p, const Rect& r, int ring);
 
-struct Wav {
-  int channels = 0, rate = 0, bits = 0;
+struct Pcm {
+  int length = 0, channels = 0, bytesPerSample = 0, rate = 0;
   std::vector<int16_t> samples;  // interleaved
-  std::string error;             // empty when the file was read
+  bool ok() const { return length > 0; }
 };
 
-// Reads a RIFF WAVE file with the rules of the game's reader: "fmt " first, format 1,
-// chunks before "data" skipped.
-Wav LoadWav(const std::string& path);
+// Decodes a sound file with the game's own readers (LoadWAV for .wav, LoadOGG for .ogg).
+Pcm LoadSound(const std::string& path);
 
 }  // namespace datatest

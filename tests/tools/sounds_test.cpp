@@ -1,14 +1,12 @@
-// The sound effects and the tune: readable by the game's decoders, audible, never
+// The sound effects and the tune, decoded by the game's readers: audible, never
 // clipped, free of DC and of clicks at their ends, and a tune that loops without a seam.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 #include <vector>
-
-#include <stb_vorbis.h>  // the decoder the game's Ogg loader uses
 
 #include "tests/tools/data_files.h"
 
@@ -51,12 +49,11 @@ constexpr SoundCase kSounds[] = {
 TEST(DataSounds, EffectsAreShortAudibleUnclippedAndClickFree) {
   for (const SoundCase& c : kSounds) {
     SCOPED_TRACE(c.file);
-    const Wav w = LoadWav(kData + c.file);
-    ASSERT_EQ(w.error, "");
-    EXPECT_EQ(w.bits, 16);
-    ASSERT_GE(w.channels, 1);
+    const Pcm w = LoadSound(kData + c.file);
+    ASSERT_TRUE(w.ok()) << "the game's WAV reader refuses it";
+    EXPECT_EQ(w.bytesPerSample, 2);
     EXPECT_GE(w.rate, 22050);
-    const double seconds = static_cast<double>(w.samples.size()) / w.channels / w.rate;
+    const double seconds = static_cast<double>(w.length) / w.rate;
     EXPECT_GE(seconds, c.minSeconds);
     EXPECT_LE(seconds, c.maxSeconds);
     const Level l = Measure(w.samples, w.channels, 0);
@@ -77,11 +74,12 @@ TEST(DataSounds, EffectsAreShortAudibleUnclippedAndClickFree) {
 class Tune : public ::testing::Test {
  protected:
   void SetUp() override {
-    short* out = nullptr;
-    frames = stb_vorbis_decode_filename((kData + "518/sfx/Glitch.ogg").c_str(), &channels, &rate, &out);
-    ASSERT_GT(frames, 0) << "cannot decode the tune";
-    pcm.assign(out, out + static_cast<size_t>(frames) * channels);
-    std::free(out);
+    Pcm tune = LoadSound(kData + "518/sfx/Glitch.ogg");
+    ASSERT_TRUE(tune.ok()) << "the game's Ogg reader cannot decode the tune";
+    channels = tune.channels;
+    rate = tune.rate;
+    frames = tune.length;
+    pcm = std::move(tune.samples);
   }
   int channels = 0, rate = 0, frames = 0;
   std::vector<int16_t> pcm;
