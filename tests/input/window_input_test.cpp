@@ -42,13 +42,32 @@ class WindowInputTest : public ::testing::Test {
         host.SetDelegate(delegate);
         host.SetDeviceWindow(640, 480, VoGlfwGame::kFirstFlags);
         host.StartGame();
+        // The window may not be viewable yet on a busy machine: ask again until the
+        // window system reports the focus.
         const std::string window = std::to_string(glfwGetX11Window(host.Window()));
-        ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}), 0);
+        bool focused = false;
+        for (int attempt = 0; attempt < 50 && !focused; ++attempt) {
+            glfwWaitEventsTimeout(0.02);
+            if (Xdotool({"windowfocus", "--sync", window}) != 0) continue;
+            glfwWaitEventsTimeout(0.02);
+            focused = glfwGetWindowAttrib(host.Window(), GLFW_FOCUSED) != 0;
+        }
+        ASSERT_TRUE(focused) << "the test window never got the input focus";
+        // A first key, not under test, proves the whole path works before the test's
+        // own keys are sent; on a freshly started display it is sometimes lost.
+        bool warm = false;
+        for (int attempt = 0; attempt < 5 && !warm; ++attempt) {
+            ASSERT_EQ(Xdotool({"key", "F5"}), 0);
+            warm = PumpUntil(c_VoGameEvent::KeyUp, 116, 2.0);
+        }
+        ASSERT_TRUE(warm) << "no key press reached the test window";
+        host.UpdateGame();  // the warm-up key's hit goes with this update
+        keyEvents.clear();
     }
 
     // Processes window events until the key event {event, data} has arrived.
-    bool PumpUntil(int event, int data) {
-        const double deadline = glfwGetTime() + 10.0;
+    bool PumpUntil(int event, int data, double seconds = 10.0) {
+        const double deadline = glfwGetTime() + seconds;
         while (glfwGetTime() < deadline) {
             glfwWaitEventsTimeout(0.05);
             for (const auto& e : keyEvents)
@@ -63,7 +82,7 @@ class WindowInputTest : public ::testing::Test {
 };
 
 TEST_F(WindowInputTest, TypedKeysReachTheNextUpdateOnly) {
-    ASSERT_EQ(Xdotool({"key", "--clearmodifiers", "Right"}), 0);
+    ASSERT_EQ(Xdotool({"key", "Right"}), 0);
     ASSERT_EQ(Xdotool({"type", "aB"}), 0);
     ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, 'B'));
 
