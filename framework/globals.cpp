@@ -2,6 +2,9 @@
 // framework/globals.h). Nothing here draws, reads input or plays sound.
 #include "framework/globals.h"
 
+#include "audio/sound.h"     // c_Sound, element type of the sound-effect slots
+#include "graphics/image.h"  // c_Image, element type of the image slots
+
 
 gc_root<Array<float>> vo_kelp_KELP_DrawStyle;
 gc_root<Array<float>> vo_kelp_KELP_Draw;
@@ -9,6 +12,7 @@ gc_root<Array<float>> vo_kelp_KELP_Buffer;
 int vo_kelp_Sprtup = 0;
 int vo_kelp_Bufferup = 0;
 
+gc_root<Array<c_Image*>> vo_kelp_KELP_Img;
 gc_root<Array<float>> vo_kelp_KELP_ImgW;
 gc_root<Array<float>> vo_kelp_KELP_ImgH;
 gc_root<Array<int>> vo_kelp_KELP_ImgD;
@@ -70,6 +74,7 @@ gc_root<Array<float>> vo_kelp_plr;
 gc_root<Array<float>> vo_kelp_grid;
 int vo_kelp_KELP_Seed = 123456;
 
+gc_root<Array<c_Sound*>> vo_kelp_KELP_SFX;
 int vo_kelp_KELP_LChan = 0;
 String vo_kelp_KELP_LastTune;
 int vo_kelp_KELP_MusicPlaying = 0;
@@ -158,6 +163,7 @@ void vo_kelp_Init() {
   vo_kelp_Sprtup = 0;
   vo_kelp_Bufferup = 0;
 
+  Fresh(vo_kelp_KELP_Img, kImgSlots);
   Fresh(vo_kelp_KELP_ImgW, kImgSlots);
   Fresh(vo_kelp_KELP_ImgH, kImgSlots);
   Fresh(vo_kelp_KELP_ImgD, kImgSlots);
@@ -205,6 +211,7 @@ void vo_kelp_Init() {
   Fresh(vo_kelp_grid, 5500000);
   vo_kelp_KELP_Seed = 123456;
 
+  Fresh(vo_kelp_KELP_SFX, kSfxSlots);
   vo_kelp_KELP_LChan = 0;
   vo_kelp_KELP_LastTune = String();
   vo_kelp_KELP_MusicPlaying = 0;

@@ -80,9 +80,14 @@ class VoGlfwGame : public VoLoopGame {
     unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format,
                                  int* hertz) override;
 
+    // Display modes (host/display_mode.cpp): the primary monitor's modes at 60 Hz or an
+    // unknown rate, and the desktop mode read at construction.
+    Array<VoDisplayMode*> GetDisplayModes() override;
+    VoDisplayMode* GetDesktopMode() override;
+
     // Further overrides of this host are declared and defined with their subsystems:
-    // CountJoysticks and PollJoystick (joysticks), GetDisplayModes and GetDesktopMode
-    // (display modes), LoadAudioData (sounds). Until then the neutral VoGame versions apply.
+    // CountJoysticks and PollJoystick (joysticks), LoadAudioData (sounds). Until then the
+    // neutral VoGame versions apply.
 
  protected:
     void SwapBuffers() override;

@@ -282,6 +282,21 @@ TEST_F(WorldTest, GimmeUsesARingOf250Records) {
     EXPECT_FLOAT_EQ(Particle(250)[kPartType], 0);  // the last processed record is never spawned into
 }
 
+TEST_F(WorldTest, AnUpdateWithLiveParticlesAllocatesNothing) {
+    UseFont();
+    for (int n = 0; n < 200; ++n) Spawn(n, 1 + n % 5, 400, 300);
+    vo_kelp_Gimme(40, 400, 300, 1);
+    host->KeyDown(39);
+    Step(2);  // score texts are made once, on their first update
+    const int before = gc_stats().new_bytes;
+    for (int u = 0; u < 10; ++u) {
+        vo_kelp_Sprtup = 0;
+        vo_kelp_UpdateWorld();
+        vo_kelp_DoParticles();
+    }
+    EXPECT_EQ(gc_stats().new_bytes, before);
+}
+
 // ---- pools -------------------------------------------------------------------------
 
 TEST_F(WorldTest, FreeObjFindsTheFirstFreeRecord) {
