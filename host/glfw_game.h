@@ -85,9 +85,6 @@ class VoGlfwGame : public VoLoopGame {
     Array<VoDisplayMode*> GetDisplayModes() override;
     VoDisplayMode* GetDesktopMode() override;
 
-    // Further overrides of this host are declared and defined with their subsystems:
-    // CountJoysticks and PollJoystick (joysticks), LoadAudioData (sounds). Until then the
-    // neutral VoGame versions apply.
 
  protected:
     void SwapBuffers() override;
