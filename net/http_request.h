@@ -1,0 +1,64 @@
+// The HTTP/1.0 client: one request per socket, the head and an optional body sent,
+// the response head read line by line across receives, the body collected until the
+// server closes, and one completion on the main thread. No TLS, redirects, chunked
+// bodies, keep-alive or timeout.
+#pragma once
+
+#include "net/data_buffer.h"
+#include "net/socket.h"
+#include "net/url.h"
+#include "runtime/stack.h"
+
+class c_HttpRequest;
+
+class c_IOnHttpRequestComplete : public gc_interface {
+ public:
+  virtual void p_OnHttpRequestComplete(c_HttpRequest* request) = 0;
+};
+
+inline constexpr int kHttpHeadBuffer = 4096;      // initial request head buffer; grown for longer heads
+inline constexpr int kHttpReceiveBuffer = 16384;  // response bytes per receive; also the longest head line
+
+class c_HttpRequest : public Object,
+                      public c_IOnConnectComplete,
+                      public c_IOnSendComplete,
+                      public c_IOnReceiveComplete {
+ public:
+  String m_method;
+  gc_ref<c_Url> m_url;
+  gc_ref<c_IOnHttpRequestComplete> m_onComplete;
+  gc_ref<c_DataBuffer> m_data;  // encoded body, or null
+  int m_dataLength = 0;         // body bytes still to send
+  int m_status = -1;            // from the status line; -1 until one was read
+  gc_ref<c_StringStack> m_response;  // decoded body pieces; null until the head has ended
+  String m_responseText;             // the joined body, set when the request finishes
+  int m_bytesReceived = 0;           // body bytes
+  gc_ref<c_StringStack> m_header;    // request head lines until sent, then the response's
+  gc_ref<c_Socket> m_socket;         // made by p_Send
+  gc_ref<c_DataBuffer> m_wbuf;       // the request head
+  gc_ref<c_DataBuffer> m_rbuf;       // receives: an unfinished head line, or a cut character, then new bytes
+
+  c_HttpRequest* m_new();
+  c_HttpRequest* m_new2(const String& method, const String& url, c_IOnHttpRequestComplete* onComplete);
+
+  // Resets the request and writes its first two head lines; a finished request may be
+  // opened again.
+  void p_Open(const String& method, const String& url, c_IOnHttpRequestComplete* onComplete);
+  void p_Send();
+  // With a body encoded as "utf8" or "ascii"; a mime type, when given, becomes the
+  // Content-Type line.
+  void p_Send2(const String& data, const String& mimeType, const String& encoding);
+  // The body; empty until the request has finished, and when it failed.
+  String p_ResponseText();
+
+  void p_OnConnectComplete(bool connected, c_Socket* source) override;
+  void p_OnSendComplete(c_DataBuffer* data, int offset, int count, c_Socket* source) override;
+  void p_OnReceiveComplete(c_DataBuffer* data, int offset, int count, c_Socket* source) override;
+  void p_Finish();
+
+  void mark() override;
+
+ private:
+  void p_TakeBody(int from, int to);
+  void p_ReceiveAt(int offset);
+};
