@@ -5,10 +5,10 @@
 const MicrogameRow kMicrogameTable[c_MyGame::kMicrogames + 1] = {
     //  id  instruction      method
     {0, "", &c_MyGame::p_Game_Skel},
-    {1, "Go Home", nullptr},
-    {2, "Survive", nullptr},
-    {3, "Jump", nullptr},
-    {4, "Pass 5", nullptr},
+    {1, "Go Home", &c_MyGame::p_Game_GoRight},
+    {2, "Survive", &c_MyGame::p_Game_Rocket},
+    {3, "Jump", &c_MyGame::p_Game_Hurdles},
+    {4, "Pass 5", &c_MyGame::p_Game_Spike},
     {5, "Get Gems", nullptr},
     {6, "Catch", nullptr},
     {7, "Keep Up", nullptr},

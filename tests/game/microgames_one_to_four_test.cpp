@@ -193,7 +193,7 @@ TEST(Pass5, ASpikeMeetsTheBallOnlyInItsOwnCell) {
     GameDriver g;
     PlayMicrogame(g, 4);
     Obj(0) = height;
-    Plr(5) = -5.5f;  // spike 0 stands in the ball's column
+    Plr(5) = 2.5f;  // spike 0 stands in the ball's column
     Plr(4) = 90;     // the ball at the top of its bounce
     int ballRow = 0;
     while (State() == G::kStagePlaying && Plr(G::kSlotTimer) > 0) {
