@@ -340,11 +340,11 @@ constexpr std::string_view kArrowUp = R"(
 ..yyyyyy..
 .yyyyyyyy.
 yyyyyyyyyy
-...yyyO...
-...yyyO...
-...yyOO...
-...yyOO...
-...OOOO...
+...yyyY...
+...yyyY...
+...yyYY...
+...yyYY...
+...YYYY...
 )";
 
 // A bevelled square tile on the 16-pixel grid: outline, light top-left edge, dark
@@ -353,12 +353,13 @@ struct TileStyle {
   char base, light, dark;
   bool sunken;
   bool stripes;  // diagonal stripes of base and `dark` instead of a plain face
+  bool rivets;   // a light rivet near each corner
 };
 
-constexpr TileStyle kFloorTile{'C', 'c', 'B', false, false};
-constexpr TileStyle kPadTile{'y', 'w', 'O', false, true};
-constexpr TileStyle kHollowTile{'g', 'w', 'K', true, false};
-constexpr TileStyle kCoverTile{'P', 'p', 'B', false, false};
+constexpr TileStyle kFloorTile{'C', 'c', 'B', false, false, true};
+constexpr TileStyle kPadTile{'y', 'w', 'O', false, true, false};
+constexpr TileStyle kHollowTile{'g', 'w', 'K', true, false, false};
+constexpr TileStyle kCoverTile{'P', 'p', 'B', false, false, false};
 
 Canvas Tile(const TileStyle& s) {
   Canvas t(16, 16);
@@ -374,6 +375,7 @@ Canvas Tile(const TileStyle& s) {
       const bool bottomRight = x == 14 || y == 14;
       if (topLeft) key = s.sunken ? s.dark : s.light;
       if (bottomRight) key = s.sunken ? s.light : s.dark;
+      if (s.rivets && (x == 3 || x == 12) && (y == 3 || y == 12)) key = s.light;
       t.Set(x, y, edge ? outline : PaletteColour(key));
     }
   return t;
