@@ -37,8 +37,8 @@ class VoSocketAddress : public Object {
   static bool Resolve(const String& host, int port, sockaddr_in& out);
   static bool Resolve(const std::string& host, int port, sockaddr_in& out);
 
-  // Host aliases: `name` resolves to the dotted quad `address` without a lookup (an
-  // empty address removes the alias). A setting for pointing a server name at a known
-  // address, such as a test server on the loopback. Thread-safe.
+  // Host aliases: `name` (any case) resolves to the dotted quad `address` without a
+  // lookup; an empty or malformed address removes the alias. A setting for pointing a
+  // server name at a known address, such as a test server on the loopback. Thread-safe.
   static void SetHostAlias(const String& name, const String& address);
 };
