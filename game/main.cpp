@@ -1,13 +1,20 @@
-// The skarnel program: defines the module initialiser and the entry that the host runs,
-// and hands the process to the host. Until the application object exists, voMain
-// installs no delegate, so the host starts up and returns without opening a window.
+// The skarnel program: the module initialiser and the entry the host runs, which
+// create every module's globals and the one game object, then hand the process to the
+// windowed host's main loop.
+#include "game/my_game.h"
 #include "host/glfw_game.h"
 
-int voInit() { return 0; }
+int voInit() {
+  vo_mygame_InitModules();
+  return 0;
+}
 
-int voMain() { return 0; }
+int voMain() {
+  (new c_MyGame())->m_new();
+  return 0;
+}
 
 int main(int argc, char** argv) {
-    VoLumoGame::Main(argc, argv);
-    return 0;
+  VoLumoGame::Main(argc, argv);
+  return 0;
 }

@@ -75,11 +75,6 @@ TEST(HostProcess, WithoutADisplayTheGameReportsGlfwInitFailure) {
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
 }
 
-TEST(HostProcess, TheGameWithoutAnApplicationReturnsNormally) {
-    const ChildResult r = RunChild(SKARNEL_PATH, {});
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-}
-
 struct ProbeCase {
     const char* mode;
     int exitCode;
