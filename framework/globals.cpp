@@ -244,7 +244,7 @@ void vo_kelp_Init() {
   vo_kelp_KELP_UserIDA = 0;
   vo_kelp_KELP_UserIDB = 0;
   Fresh(vo_kelp_KELP_Scramble, 64);
-  vo_kelp_KELP_Keyword = String();
+  vo_kelp_KELP_Keyword = String("kelp");  // placeholder until the game sets its own
 
   Fresh(vo_kelp_KELP_Cred, 1024);
   vo_kelp_KELP_Creds = 0;

@@ -203,7 +203,7 @@ extern gc_root<Array<int>> vo_kelp_KELP_Username;     // (16)     player name as
 extern int vo_kelp_KELP_UserIDA;                      // 0        identity numbers
 extern int vo_kelp_KELP_UserIDB;                      // 0
 extern gc_root<Array<int>> vo_kelp_KELP_Scramble;     // (64)     scrambler state
-extern String vo_kelp_KELP_Keyword;                   // ""       scrambler keyword
+extern String vo_kelp_KELP_Keyword;                   // "kelp"   scrambler keyword (a placeholder)
 // credits
 extern gc_root<Array<String>> vo_kelp_KELP_Cred;      // (1024)   credit lines
 extern int vo_kelp_KELP_Creds;                        // 0        their count
