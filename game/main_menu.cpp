@@ -15,6 +15,7 @@
 #include "framework/controls.h"
 #include "framework/draw.h"
 #include "framework/globals.h"
+#include "framework/identity.h"  // vo_kelp_MyName
 #include "framework/screen.h"
 #include "framework/sound.h"
 #include "framework/text.h"
@@ -136,8 +137,9 @@ int c_MyGame::p_MainMenu() {
   }
   vo_kelp_SetSize(1, 1);
   vo_kelp_DrawImg(kImgIcons, static_cast<float>(W - 64), 48, 10);
-  // The score boards beside the menu join here once the score screens are part of the
-  // program.
+  // The boards' reference point travels with the right-hand triangle and stays at least
+  // 64 units beyond the right edge of the screen.
+  m_Draw_ScoreboardSpecific(static_cast<float>(3 * W + u + 64), static_cast<float>(H - 190), 0, 0);
   return 0;
 }
 
@@ -154,10 +156,8 @@ int c_MyGame::p_Menu_A_Plus() {
   const int H = vo_kelp_jscrh;
   vo_kelp_ResetDraw();
   vo_kelp_SetSize(0.75f, 0.75f);
-  // The player's name follows "Name - " once the save data (and with it the name) is
-  // part of the program.
-  const String rows[] = {String("Start Game"), String("Name - "), String("Options"), String("Credits"),
-                         String("Quit")};
+  const String rows[] = {String("Start Game"), String("Name - ") + vo_kelp_MyName(), String("Options"),
+                         String("Credits"), String("Quit")};
   const int actions[] = {kActStart, kActName, kActOptions, kActCredits, kActQuit};
   const bool quit = vo_kelp_HasQuit == 1;
   return MainList(rows, actions, quit ? 5 : 4, static_cast<float>(quit ? H - 200 : H - 160), kNameListHeight);

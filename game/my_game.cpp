@@ -8,10 +8,13 @@
 
 #include "audio/sound.h"          // vo_audio_StopMusic
 #include "framework/controls.h"   // vo_kelp_LockKeys
-#include "framework/convert.h"    // kelp::TruncToInt
+#include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/random.h"
+#include "framework/save.h"       // vo_kelp_Load, vo_kelp_Save
+#include "framework/scores.h"     // vo_kelp_FileScore
+#include "framework/scramble.h"   // vo_kelp_Rescramble
 #include "framework/screen.h"
 #include "framework/stars.h"
 #include "framework/world.h"
@@ -25,11 +28,6 @@ namespace {
 // a different keyword with its score server sets SKARNEL_SCORE_KEYWORD instead.
 constexpr const char kBuiltInScoreKeyword[] = "Skarnel glitch run: fourteen microgames, one score table!!";
 static_assert(sizeof(kBuiltInScoreKeyword) - 1 == 58, "the scrambler keyword has 58 characters");
-
-constexpr int kScoreRowsPerType = 20;  // vo_kelp_KELP_Score: 20 ints per game type
-constexpr int kBestRows = 5;           // +0..4 best scores, best first
-constexpr int kRecentBase = 5;         // +5..9 recent scores, newest first
-constexpr int kSecondBase = 10;        // +10..14 award counts kept with the best scores
 
 template <class T>
 void ClearAll(Array<T>& a) {
@@ -64,9 +62,9 @@ void c_MyGame::mark() {
 
 int c_MyGame::p_OnCreate() {
   vo_kelp_KELP_GameNum = kGameNumber;
-  // The scrambler's table is rebuilt around the keyword change once the score
-  // exchange exists; until then only the keyword is recorded.
+  vo_kelp_Rescramble();
   vo_kelp_KELP_Keyword = vo_mygame_ScoreKeyword();
+  vo_kelp_Rescramble();
   vo_kelp_KELP_AllowName = 1;
   for (const MicrogameRow& row : kMicrogameTable) m_instructions[row.id] = String(row.instruction);
 
@@ -83,9 +81,7 @@ int c_MyGame::p_OnCreate() {
 
   vo_kelp_KELP_Loader = 1;
   vo_kelp_KELP_GameMode = kModeMenu;
-  // The save data is not part of the program yet: start from the settings a first run
-  // (no save) gets.
-  vo_kelp_SetDefaults();
+  vo_kelp_Load();  // after the game number and keyword, which the save depends on
 
   const int practice = vo_kelp_KELP_Set[kSetPractice];
   vo_kelp_KELP_MenuPos[kMenuPractice] = practice != 0 ? practice : 1;
@@ -146,7 +142,7 @@ int c_MyGame::p_OnUpdate() {
           break;
         default: break;
       }
-      if (vo_kelp_KELP_EndofGame > 0) RunGameOver();
+      if (vo_kelp_KELP_EndofGame > 0) vo_kelp_GameOver();
     }
     RunOverlay();
   }
@@ -158,14 +154,6 @@ int c_MyGame::p_OnUpdate() {
   }
   if (!vo_asyncevent__current) vo_asyncevent_UpdateAsyncEvents();
   return 0;
-}
-
-// The game-over banner belongs to the score screens, which the program does not have
-// yet. Until it does, a lost game returns to the menu (filing its score) at once.
-void c_MyGame::RunGameOver() {
-  vo_kelp_KELP_GameMode = kModeToMenu;
-  vo_kelp_KELP_EndofGame = 0;
-  vo_kelp_KELP_EndReason = 0;
 }
 
 // Options, credits and name entry are screens the program does not have yet: an overlay
@@ -191,34 +179,13 @@ int c_MyGame::p_GotoMenu() {
   if (vo_kelp_KELP_GameType > kLastDifficultyType) {
     vo_kelp_KELP_GameType = vo_kelp_KELP_MenuPos[kMenuPractice] + kPracticeOffset;
   }
-  const int type = vo_kelp_KELP_GameType;
-  vo_kelp_KELP_LastPlay = type;
-  Array<int>& table = vo_kelp_KELP_Score;
-  if (type < 0 || (type + 1) * kScoreRowsPerType > table.Length()) return 0;
+  // Filing sets vo_kelp_KELP_LastPlay and vo_kelp_KELP_LastRank for the score boards and
+  // returns the rank (0 a new best, -1 none).
+  vo_kelp_FileScore(vo_kelp_KELP_GameType, vo_kelp_plr[kPlrScore], vo_kelp_plr[kPlrAwards]);
 
-  const float score = vo_kelp_plr[kPlrScore];
-  const int base = kScoreRowsPerType * type;
-  int rank = -1;
-  for (int r = 0; r < kBestRows; ++r) {
-    if (static_cast<float>(table[base + r]) < score) {  // strict: a tie stays below
-      rank = r;
-      break;
-    }
-  }
-  if (rank >= 0) {
-    for (int k = kBestRows - 2; k >= rank; --k) {
-      table[base + k + 1] = table[base + k];
-      table[base + kSecondBase + k + 1] = table[base + kSecondBase + k];
-    }
-    table[base + rank] = kelp::TruncToInt(score);
-    table[base + kSecondBase + rank] = kelp::TruncToInt(vo_kelp_plr[kPlrAwards]);
-    vo_kelp_KELP_LastRank = rank;
-  }
-  for (int k = kRecentBase + kBestRows - 1; k > kRecentBase; --k) table[base + k] = table[base + k - 1];
-  table[base + kRecentBase] = kelp::TruncToInt(score);
-
-  // Counted now; the submission on the 1st, 6th, 11th ... game or a new best, and the
-  // save, follow once the score exchange and the save data are part of the program.
+  // Counted now; the submission on the 1st, 6th, 11th ... game or a new best follows
+  // once the score exchange is part of the program.
   vo_kelp_KELP_Set[kSetFinishedGames] += 1;
+  vo_kelp_Save();
   return 0;
 }

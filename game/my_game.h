@@ -165,6 +165,13 @@ class c_MyGame : public c_App {
   int p_TBut(float x, float y, const String& text, int selected, int height);
   String PracticeRowText() const;    // "GOTO <10 x id> ' <instruction>"
 
+  // ---- the score boards beside the menu (game/scoreboard.cpp) -----------------------
+  // The local "Top 5" of the type the difficulty list points at, centred at (x, y), with
+  // the recent games as stars, and the online board mirrored at (screen width - x, y).
+  static constexpr int kImgScoreboard = 82;
+  static constexpr int kImgStar = 74;
+  static int m_Draw_ScoreboardSpecific(float x, float y, int hideOnline, int hideLocal);
+
   // ---- the microgames (game/microgames/*.cpp) ---------------------------------------
   int p_Game_GoRight();    // 1  "Go Home"
   int p_Game_Rocket();     // 2  "Survive"
@@ -191,7 +198,6 @@ class c_MyGame : public c_App {
   void StageLogic(bool& finished);
   int MainList(const String* rows, const int* actions, int count, float firstY, int spacing);
   void RunOverlay();
-  void RunGameOver();
   void SkipUnbuiltStage();
 };
 

@@ -19,6 +19,7 @@
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/pools.h"
 #include "framework/random.h"
+#include "framework/scores.h"     // vo_kelp_ShowScores
 #include "framework/screen.h"
 #include "framework/sound.h"
 #include "framework/stars.h"
@@ -349,6 +350,6 @@ int c_MyGame::p_Game_Loop() {
     vo_kelp_Text(48, 16, m_instruction, 0, 0);
   }
   if (finished) p_NewGamePlz();
-  // The in-game score display joins here once the score screens are part of the program.
+  vo_kelp_ShowScores(1, 1, 0, 0, 0, 0);
   return 0;
 }

@@ -12,9 +12,14 @@
 //   game.Release(VoKey::Right);
 //   game.Plr(c_MyGame::kSlotTimer);   // the game's working record
 //   game.FrameText();                 // every glyph of the last frame, in queue order
+//
+// The state file lives in a scratch directory of each driver (host.StatePath()), so no
+// test sees another's save; a test restarts a game by writing the file of the next
+// driver (made with start false) before its start.
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -22,8 +27,30 @@
 #include "framework/controls.h"  // control numbers, kMethodKeyboard ...
 #include "framework/globals.h"
 #include "game/my_game.h"
+#include "host/file.h"  // kStateFilePath
 #include "host/headless_game.h"
 #include "host/key_codes.h"
+
+// The windowless host with "./.lumostate" moved into a scratch directory of its own.
+class GameDriverHost : public VoHeadlessGame {
+ public:
+  GameDriverHost(int width, int height) : VoHeadlessGame(width, height) {
+    char pattern[] = "/tmp/skarnel-game-XXXXXX";
+    if (mkdtemp(pattern)) dir_ = pattern;
+  }
+  ~GameDriverHost() override {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string StatePath() const { return dir_ + "/.lumostate"; }
+  String PathToFilePath(const String& path) override {
+    if (path == String(kStateFilePath)) return String(StatePath().c_str());
+    return VoHeadlessGame::PathToFilePath(path);
+  }
+
+ private:
+  std::string dir_;
+};
 
 class GameDriver {
  public:
@@ -150,7 +177,7 @@ class GameDriver {
     return FrameText().find(WithoutSpaces(text)) != std::string::npos;
   }
 
-  VoHeadlessGame host{kWidth, kHeight};  // constructed first: it becomes VoGame::_game
+  GameDriverHost host{kWidth, kHeight};  // constructed first: it becomes VoGame::_game
   c_MyGame* game = nullptr;              // reachable from vo_app__app
 
  private:
