@@ -6,12 +6,13 @@
 #include "framework/controls.h"
 #include "framework/convert.h"  // kelp::TruncToInt
 #include "framework/draw.h"
+#include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/globals.h"
 #include "framework/random.h"
 #include "framework/screen.h"   // vo_kelp_ResetDraw
 #include "framework/sound.h"
 #include "game/my_game.h"
-#include "runtime/random.h"     // vo_random_Rnd: "a fresh r"
+#include "runtime/random.h"     // vo_random_Rnd: one draw in [0, 1)
 
 namespace micro {
 

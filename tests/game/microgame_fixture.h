@@ -54,6 +54,22 @@ inline void PlayMicrogame(GameDriver& g, int id, int difficulty = 1, int clockMs
   ASSERT_EQ(g.Plr(G::kSlotSetup), G::kSetupDone);
 }
 
+// Ends the running stage as a win and returns once the next one has begun (in
+// practice: the same microgame at the next difficulty).
+inline void NextStage(GameDriver& g) {
+  g.SetPlr(G::kSlotState, G::kStageWon);
+  g.SetPlr(G::kSlotTimer, -1);
+  ASSERT_TRUE(UntilStage(g));
+  ASSERT_EQ(g.Plr(G::kSlotSetup), G::kSetupDone);
+}
+
+// One press of a key: held for one update, then released for one, so that the next
+// press is seen as new by the key-repeat counters.
+inline void Press(GameDriver& g, int key) {
+  g.Tap(key);
+  g.Update();
+}
+
 // Updates until the stage is won or lost (at most `limit`); returns how many ran.
 inline int UntilOutcome(GameDriver& g, int limit = 5000) {
   return g.UpdateWhile([] { return State() == G::kStagePlaying; }, limit);
