@@ -16,7 +16,7 @@ const MicrogameRow kMicrogameTable[c_MyGame::kMicrogames + 1] = {
     {9, "Shoot", &c_MyGame::p_Game_Invade},
     {10, "Destroy", &c_MyGame::p_Game_Centipede},
     {11, "Clear All", &c_MyGame::p_Game_Path},
-    {12, "Flap Across", nullptr},
-    {13, "Thrust", nullptr},
-    {14, "Find the Gem", nullptr},
+    {12, "Flap Across", &c_MyGame::p_Game_Balloon},
+    {13, "Thrust", &c_MyGame::p_Game_Thrust},
+    {14, "Find the Gem", &c_MyGame::p_Game_Hunt},
 };
