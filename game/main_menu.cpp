@@ -137,8 +137,9 @@ int c_MyGame::p_MainMenu() {
   }
   vo_kelp_SetSize(1, 1);
   vo_kelp_DrawImg(kImgIcons, static_cast<float>(W - 64), 48, 10);
-  // The boards' reference point travels with the right-hand triangle and stays at least
-  // 64 units beyond the right edge of the screen.
+  // The boards' reference point travels with the right-hand triangle: far off screen
+  // while the triangles cover the menu, and on the difficulty page (whose slide step
+  // runs before u is taken) at the right edge, so each board shows its inner half.
   m_Draw_ScoreboardSpecific(static_cast<float>(3 * W + u + 64), static_cast<float>(H - 190), 0, 0);
   return 0;
 }
