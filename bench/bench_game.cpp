@@ -129,7 +129,11 @@ void BM_MicrogameFrame(benchmark::State& state) {
   }
   vo_kelp_KELP_GameType = 1 + G::kPracticeOffset;
   vo_kelp_KELP_GameMode = G::kModeStarting;
-  while (vo_kelp_plr[G::kSlotWipe] != G::kNoWipe || vo_kelp_KELP_GameMode != G::kModePlaying) game.Frame(nullptr, nullptr);
+  // The start and the first stage switch, timed apart: each clears the play-field grid.
+  Series start, unused;
+  while (vo_kelp_plr[G::kSlotWipe] != G::kNoWipe || vo_kelp_KELP_GameMode != G::kModePlaying) {
+    game.Frame(&start, &unused);
+  }
   if (vo_kelp_plr[G::kSlotGame] != 1 || vo_kelp_plr[G::kSlotState] != G::kStagePlaying) {
     state.SkipWithError("\"Go Home\" is not running");
     return;
@@ -149,6 +153,7 @@ void BM_MicrogameFrame(benchmark::State& state) {
     return;
   }
   Report(state, update, render);
+  state.counters["start_and_switch_worst_update_ms"] = start.Worst();
 }
 BENCHMARK(BM_MicrogameFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

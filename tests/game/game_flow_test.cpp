@@ -160,9 +160,10 @@ TEST(GameFlow, LostGameReturnsToTheDifficultyPageWithItsScoreFiled) {
   g.SetPlr(G::kSlotNextGame, 0);  // the empty microgame: it can only run out of time
   g.UpdateWhile([&] { return g.Plr(G::kSlotWipe) != G::kNoWipe; });
   g.SetPlr(kPlrScore, 33);
-  const int updates = g.UpdateWhile([&] { return g.Mode() == G::kModePlaying; });
-  EXPECT_EQ(updates, G::kFirstTimeLimit + 1);
-  g.UpdateWhile([&] { return g.Mode() != G::kModeMenu; }, 5);
+  const int updates = g.UpdateWhile([&] { return g.Plr(G::kSlotState) != G::kStageLost; });
+  EXPECT_EQ(updates, G::kFirstTimeLimit);  // the switch update already counted one down
+  // Game over, then back to the menu (through mode 1, which files the score).
+  g.UpdateWhile([&] { return g.Mode() != G::kModeMenu; }, 200);
   EXPECT_EQ(g.Mode(), G::kModeMenu);
   EXPECT_EQ(vo_kelp_KELP_Score[20], 33);
   EXPECT_EQ(g.MenuPos(G::kMenuPage), G::kPageDifficulty);

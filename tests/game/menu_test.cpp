@@ -136,7 +136,8 @@ TEST_F(MenuTest, PracticeRowNamesTheChosenMicrogame) {
 
 TEST_F(MenuTest, MainListShowsItsRowsWithTheSelectionMark) {
   g.Update();
-  EXPECT_TRUE(g.FrameShows("> Start Game Name - Options Credits Quit")) << g.FrameText();
+  EXPECT_TRUE(g.FrameShows("> Start Game Name -")) << g.FrameText();  // the player's name follows
+  EXPECT_TRUE(g.FrameShows("Options Credits Quit")) << g.FrameText();
 }
 
 TEST_F(MenuTest, BackdropClosesOnTheMainPageAndPartsOnTheDifficultyPage) {
