@@ -129,7 +129,7 @@ void BM_MicrogameFrame(benchmark::State& state) {
   }
   vo_kelp_KELP_GameType = 1 + G::kPracticeOffset;
   vo_kelp_KELP_GameMode = G::kModeStarting;
-  // The start and the first stage switch, timed apart: each clears the play-field grid.
+  // The start and the first stage switch, timed apart: both clear the play-field grid.
   Series start, unused;
   while (vo_kelp_plr[G::kSlotWipe] != G::kNoWipe || vo_kelp_KELP_GameMode != G::kModePlaying) {
     game.Frame(&start, &unused);
@@ -153,7 +153,11 @@ void BM_MicrogameFrame(benchmark::State& state) {
     return;
   }
   Report(state, update, render);
-  state.counters["start_and_switch_worst_update_ms"] = start.Worst();
+  // The update that starts the game (it also starts the tune) and the worst of the rest,
+  // which include the first stage switch.
+  state.counters["game_start_update_ms"] = start.ms.front();
+  start.ms.erase(start.ms.begin());
+  state.counters["intro_and_switch_worst_update_ms"] = start.Worst();
 }
 BENCHMARK(BM_MicrogameFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
