@@ -3,11 +3,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 GAME_HOME  ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/skarnel
 CTEST_ARGS ?=
 
-.PHONY: all deps build play test test-release test-asan test-tsan bench data-preview clean
+.PHONY: all deps build play test test-release test-asan test-tsan fuzz bench data-preview clean
 
 all: build
 
@@ -46,6 +48,14 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -L tsan $(CTEST_ARGS)
 
+# The libFuzzer targets (clang, ASan and UBSan), each run for FUZZ_SECONDS from seeds
+# made of real saves. Not part of `make test`.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNEL_FUZZ=ON \
+	  -DSKARNEL_BENCH=OFF -DSKARNEL_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD) --target load_fuzzer load_fuzz_corpus -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz $(CTEST_ARGS)
+
 bench: build
 	cd $(BUILD)/bin && for b in bench_*; do $(CURDIR)/scripts/with-display.sh ./$$b || exit 1; done
 
@@ -53,4 +63,4 @@ data-preview: build
 	cmake --build $(BUILD) --target data-preview
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
