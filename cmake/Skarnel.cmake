@@ -4,8 +4,10 @@ find_package(Threads REQUIRED)
 
 # skarnel_test(NAME name SOURCES a.cpp ... LIBS lib ... [WINDOW] [SERIAL] [TIMEOUT s])
 # One GoogleTest program; its cases are listed as separate CTest tests when the suite
-# runs. WINDOW marks tests that need an X display (the Makefile provides a virtual one);
-# SERIAL keeps a program's cases from running beside other tests (input focus, audio).
+# runs, labelled with the program's name. WINDOW marks a program that needs an X display
+# (the Makefile provides a virtual one); SERIAL keeps its cases from running beside other
+# tests (input focus, audio). Properties go to CTest as name/value pairs, so a label list
+# (which would be flattened into extra pairs and swallow RUN_SERIAL) is not used here.
 function(skarnel_test)
   cmake_parse_arguments(T "WINDOW;SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -13,11 +15,7 @@ function(skarnel_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(labels ${T_NAME})
-  if(T_WINDOW)
-    list(APPEND labels window)
-  endif()
-  set(props TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  set(props TIMEOUT ${T_TIMEOUT} LABELS ${T_NAME})
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
