@@ -68,26 +68,35 @@ struct Rgb {
 };
 double Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
 
-// The colour most of the picture has: the mean of the fullest bucket of 16 levels per
-// component.
-bool Dominant(const std::string& path, Rgb& colour) {
+// A screenshot: its dominant colour (the mean of the fullest bucket of 16 levels per
+// component) and the share of its pixels in the colours of the game-over triangles.
+struct Shot {
+  Rgb dominant{0, 0, 0};
+  double banner = 0;
+};
+bool BannerPixel(Rgb c);
+
+bool Analyse(const std::string& path, Shot& shot) {
   int w = 0, h = 0, n = 0;
   unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
   if (!p) return false;
   std::map<int, std::array<long, 4>> buckets;
+  long banner = 0;
   for (int i = 0; i < w * h; ++i) {
     const int r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
     auto& s = buckets[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
     ++s[0], s[1] += r, s[2] += g, s[3] += b;
+    banner += BannerPixel(Rgb{double(r), double(g), double(b)});
   }
   stbi_image_free(p);
   long best = 0;
   for (const auto& [key, s] : buckets) {
     if (s[0] > best) {
       best = s[0];
-      colour = Rgb{double(s[1]) / s[0], double(s[2]) / s[0], double(s[3]) / s[0]};
+      shot.dominant = Rgb{double(s[1]) / s[0], double(s[2]) / s[0], double(s[3]) / s[0]};
     }
   }
+  shot.banner = double(banner) / (double(w) * h);
   return true;
 }
 
@@ -97,17 +106,20 @@ constexpr Rgb kStageColours[] = {{0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}};
 bool IsStage(Rgb c) {
   return std::any_of(std::begin(kStageColours), std::end(kStageColours), [&](Rgb s) { return Distance(c, s) < 20; });
 }
-// The banner's triangles, (50, 50, 0) and (50, 25, 0) at alpha 0.75, cover the screen
-// over a stage's background or, from its frame 90, over the menu's blue.
-bool IsBanner(Rgb c) {
+// The banner's triangles, (50, 50, 0) and (50, 25, 0) at alpha 0.75, over a stage's
+// background or, from the banner's frame 90, over the menu's blue.
+bool BannerPixel(Rgb c) {
   for (Rgb tri : {Rgb{50, 50, 0}, Rgb{50, 25, 0}}) {
     for (Rgb under : {Rgb{0, 0, 0}, Rgb{90, 0, 0}, Rgb{0, 90, 0}, Rgb{0, 0, 90}, kMenuBlue}) {
       const Rgb blend{0.75 * tri.r + 0.25 * under.r, 0.75 * tri.g + 0.25 * under.g, 0.75 * tri.b + 0.25 * under.b};
-      if (Distance(c, blend) < 12) return true;
+      if (Distance(c, blend) < 6) return true;
     }
   }
   return false;
 }
+// While closed, the triangles cover the screen but for the glitch tiles, sprites and
+// words drawn under and over them.
+bool IsBanner(const Shot& s) { return s.banner > 0.4; }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -150,7 +162,7 @@ class ScoreProgramTest : public ::testing::Test {
     Key("F4");
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 50 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) Pause(0.1);
+    for (int i = 0; i < 300 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) Pause(0.1);
     ASSERT_EQ(ended, pid) << "still running after F4";
     pid = -1;
     ASSERT_TRUE(WIFEXITED(status));
@@ -173,25 +185,35 @@ class ScoreProgramTest : public ::testing::Test {
     Pause(0.15);
   }
 
-  // Screenshots until `done` accepts the dominant colour of one; false after `seconds`.
+  // Screenshots until `done` accepts one; false after `seconds`. The limits are generous:
+  // on a loaded machine a sanitizer build runs the game far below 60 updates a second,
+  // and every stage and banner lasts a number of updates.
   template <class Pred>
-  bool WaitFor(const std::string& name, double seconds, Pred done) {
+  bool WaitForShot(const std::string& name, double seconds, Pred done, double every) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     const std::string path = (artefacts / (name + ".png")).string();
     while (Clock::now() < end) {
-      Rgb c{};
-      if (RunTool({"import", "-window", window, path}) == 0 && Dominant(path, c) && done(c)) return true;
-      Pause(0.2);
+      Shot s;
+      if (RunTool({"import", "-window", window, path}) != 0 || !Analyse(path, s)) continue;
+      largestBannerShare = std::max(largestBannerShare, s.banner);
+      if (done(s)) return true;
+      Pause(every);
     }
     return false;
   }
+  // The same on the dominant colour.
+  template <class Pred>
+  bool WaitFor(const std::string& name, double seconds, Pred done) {
+    return WaitForShot(name, seconds, [&](const Shot& s) { return done(s.dominant); }, 0.2);
+  }
   void WaitForMenu(const std::string& name) {
     auto loading = [](Rgb c) { return Distance(c, kLoadingBackdrop) < 24; };
-    ASSERT_TRUE(WaitFor(name + "_loading", 10, loading));
-    ASSERT_TRUE(WaitFor(name, 20, [&](Rgb c) { return !loading(c); }));
+    ASSERT_TRUE(WaitFor(name + "_loading", 20, loading));
+    ASSERT_TRUE(WaitFor(name, 60, [&](Rgb c) { return !loading(c); }));
   }
 
   fs::path artefacts, work;
+  double largestBannerShare = 0;  // of all screenshots so far, for failure messages
   pid_t pid = -1;
   std::string window;
 };
@@ -201,23 +223,34 @@ TEST_F(ScoreProgramTest, LostGameLeavesItsScoreInTheStateFileAndTheRestartedMenu
   WaitForMenu("menu");
   Pause(1.0);
   Key("Return");  // "Start Game": the difficulty page
-  ASSERT_TRUE(WaitFor("difficulty_page", 5, [](Rgb c) { return Distance(c, kMenuBlue) < 24; }));
+  ASSERT_TRUE(WaitFor("difficulty_page", 10, [](Rgb c) { return Distance(c, kMenuBlue) < 24; }));
   Key("Down");  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
   Key("Down");
 
   // A practice game of Go Home: walk right to the home cell for a win and its time
-  // bonus, then stand still in the next stage until its time runs out. A fall on the way
-  // loses at once; then the next attempt starts from the menu.
+  // bonus, then stand still in the next stage until its time runs out. A thing falling
+  // on the player on the way loses at once; the next attempt then starts from the menu.
   const fs::path state = work / ".lumostate";
   int best = 0;
   for (int attempt = 0; attempt < 6 && best == 0; ++attempt) {
     Key("Return");
-    ASSERT_TRUE(WaitFor("stage", 5, IsStage)) << "no microgame began";
+    Rgb stage{};
+    ASSERT_TRUE(WaitFor("stage", 10, [&](Rgb c) { return IsStage(stage = c); })) << "no microgame began";
+    // Right held until the next stage's colour wipes in (a win) or the banner shows (a
+    // fall), watching for both all along.
     Hold("Right");
-    Pause(3.4);
+    bool fell = false;
+    const bool walked = WaitForShot("walk", 60, [&](const Shot& s) {
+      fell = IsBanner(s);
+      return fell || (IsStage(s.dominant) && Distance(s.dominant, stage) > 20);
+    }, 0);
     Release("Right");
-    ASSERT_TRUE(WaitFor("banner", 25, IsBanner)) << "no game-over banner";
-    ASSERT_TRUE(WaitFor("menu_after_game", 8, [](Rgb c) { return Distance(c, kMenuBlue) < 24; }));
+    ASSERT_TRUE(walked) << "neither a win nor a loss";
+    // Otherwise the next stage runs out of its 659 updates; the triangles then stay
+    // closed for 90 updates (1.5 s at full speed): screenshots back to back.
+    ASSERT_TRUE(fell || WaitForShot("banner", 180, IsBanner, 0))
+        << "no game-over banner; at most " << largestBannerShare << " of a screenshot in its colours";
+    ASSERT_TRUE(WaitFor("menu_after_game", 30, [](Rgb c) { return Distance(c, kMenuBlue) < 24; }));
     Pause(0.5);
 
     const std::string text = ReadFile(state);
