@@ -13,13 +13,15 @@
 //   game.Plr(c_MyGame::kSlotTimer);   // the game's working record
 //   game.FrameText();                 // every glyph of the last frame, in queue order
 //
-// The state file lives in a scratch directory of each driver (host.StatePath()), so no
-// test sees another's save; a test restarts a game by writing the file of the next
-// driver (made with start false) before its start.
+// Each driver has a state file of its own (host.StatePath()), so no test sees another's
+// save; a test restarts a game by writing the file of the next driver (made with start
+// false) before its start.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -31,25 +33,26 @@
 #include "host/headless_game.h"
 #include "host/key_codes.h"
 
-// The windowless host with "./.lumostate" moved into a scratch directory of its own.
+// The windowless host with "./.lumostate" moved to a file of its own in /tmp, named
+// after the process and the driver. Nothing is made until the game saves (a test
+// program that ends through exit leaves nothing behind); the file goes with the host.
 class GameDriverHost : public VoHeadlessGame {
  public:
-  GameDriverHost(int width, int height) : VoHeadlessGame(width, height) {
-    char pattern[] = "/tmp/skarnel-game-XXXXXX";
-    if (mkdtemp(pattern)) dir_ = pattern;
+  GameDriverHost(int width, int height)
+      : VoHeadlessGame(width, height),
+        path_("/tmp/skarnel-game-" + std::to_string(getpid()) + "-" + std::to_string(next_++) + ".lumostate") {
+    std::remove(path_.c_str());  // a leftover of an earlier process with this number
   }
-  ~GameDriverHost() override {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string StatePath() const { return dir_ + "/.lumostate"; }
+  ~GameDriverHost() override { std::remove(path_.c_str()); }
+  const std::string& StatePath() const { return path_; }
   String PathToFilePath(const String& path) override {
-    if (path == String(kStateFilePath)) return String(StatePath().c_str());
+    if (path == String(kStateFilePath)) return String(path_.c_str());
     return VoHeadlessGame::PathToFilePath(path);
   }
 
  private:
-  std::string dir_;
+  static inline int next_ = 0;
+  std::string path_;
 };
 
 class GameDriver {

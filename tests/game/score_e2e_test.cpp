@@ -51,7 +51,7 @@ int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (fds[1] >= 0) {
+  if (out && fds[1] >= 0) {
     close(fds[1]);
     char buffer[512];
     for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, static_cast<size_t>(n));
