@@ -106,7 +106,7 @@ inline void CloseDevice(gxtkAudio* audio) {
 
 // A mono 16-bit sine tone file.
 inline std::vector<unsigned char> ToneWav(double hertz, double seconds, int rate = 22050, double amplitude = 0.5) {
-    wavfix::Spec s;
+    wavfix::WavShape s;
     s.rate = uint32_t(rate);
     const int frames = int(seconds * rate);
     for (int i = 0; i < frames; ++i) {

@@ -224,7 +224,7 @@ TEST_F(AudioDeviceTest, MusicAndSoundFiles) {
     const std::string wav = Fixture("JUMP.WAV", ToneWav(440, 0.05));
     const std::string mp3 = Fixture("jump.mp3", ToneWav(440, 0.05));  // WAV bytes, wrong name
     const std::string cmyk = Fixture("deep.wav", [] {
-        wavfix::Spec s;
+        wavfix::WavShape s;
         s.bits = 24;
         s.data = wavfix::Ramp(300);
         return wavfix::Build(s);

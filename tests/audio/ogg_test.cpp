@@ -58,7 +58,7 @@ TEST(LoadOGG, MonoStreamAndNonOggBytes) {
     EXPECT_EQ(mono.hertz, 44100);
 
     Decoded wav;
-    wavfix::Spec s;
+    wavfix::WavShape s;
     s.data = wavfix::Ramp(200);
     Decode(wavfix::Build(s), wav);
     EXPECT_EQ(wav.pcm, nullptr);

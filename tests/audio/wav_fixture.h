@@ -30,7 +30,7 @@ struct Chunk {
     bool pad = true;         // add the RIFF pad byte after an odd-sized body
 };
 
-struct Spec {
+struct WavShape {
     uint32_t formatTag = 1;
     uint32_t channels = 1;
     uint32_t rate = 22050;
@@ -57,7 +57,7 @@ inline void PutChunk(Bytes& out, const Chunk& c) {
     if (c.pad && (c.body.size() & 1)) out.push_back(0);
 }
 
-inline Bytes Build(const Spec& s) {
+inline Bytes Build(const WavShape& s) {
     Bytes out;
     PutTag(out, "RIFF");
     Put32(out, 0);  // patched below

@@ -13,7 +13,7 @@
 
 using wavfix::Bytes;
 using wavfix::Chunk;
-using wavfix::Spec;
+using wavfix::WavShape;
 
 namespace {
 
@@ -36,49 +36,49 @@ void Decode(const Bytes& bytes, Decoded& d) {
 
 struct WavCase {
     const char* name;
-    std::function<void(Spec&)> shape;
+    std::function<void(WavShape&)> shape;
     bool loads;
     int frames, channels, format;
 };
 
-Spec Base() {
-    Spec s;
+WavShape Base() {
+    WavShape s;
     s.data = wavfix::Ramp(200);
     return s;
 }
 
 const WavCase kCases[] = {
-    {"mono 16-bit, 200 data bytes", [](Spec&) {}, true, 100, 1, 2},
-    {"stereo 8-bit", [](Spec& s) { s.channels = 2, s.bits = 8; }, true, 100, 2, 1},
-    {"18-byte format chunk", [](Spec& s) { s.fmtExtra = 2; }, true, 100, 1, 2},
-    {"LIST chunk before data", [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(26)}); }, true, 100, 1, 2},
-    {"odd chunk with its pad byte", [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5)}); }, true, 100, 1, 2},
+    {"mono 16-bit, 200 data bytes", [](WavShape&) {}, true, 100, 1, 2},
+    {"stereo 8-bit", [](WavShape& s) { s.channels = 2, s.bits = 8; }, true, 100, 2, 1},
+    {"18-byte format chunk", [](WavShape& s) { s.fmtExtra = 2; }, true, 100, 1, 2},
+    {"LIST chunk before data", [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(26)}); }, true, 100, 1, 2},
+    {"odd chunk with its pad byte", [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5)}); }, true, 100, 1, 2},
     {"odd chunk without a pad byte",
-     [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5), -1, false}); }, true, 100, 1, 2},
+     [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5), -1, false}); }, true, 100, 1, 2},
     {"data not a whole number of frames",
-     [](Spec& s) { s.channels = 2, s.data = wavfix::Ramp(203); }, true, 50, 2, 2},
-    {"data size larger than the file", [](Spec& s) { s.dataSizeField = 1000; }, true, 100, 1, 2},
-    {"data size 0xFFFFFFFF (streaming writer)", [](Spec& s) { s.dataSizeField = 0xFFFFFFFF; }, true, 100, 1, 2},
-    {"24-bit samples keep their 3 bytes", [](Spec& s) { s.bits = 24, s.data = wavfix::Ramp(300); }, true, 100, 1, 3},
+     [](WavShape& s) { s.channels = 2, s.data = wavfix::Ramp(203); }, true, 50, 2, 2},
+    {"data size larger than the file", [](WavShape& s) { s.dataSizeField = 1000; }, true, 100, 1, 2},
+    {"data size 0xFFFFFFFF (streaming writer)", [](WavShape& s) { s.dataSizeField = 0xFFFFFFFF; }, true, 100, 1, 2},
+    {"24-bit samples keep their 3 bytes", [](WavShape& s) { s.bits = 24, s.data = wavfix::Ramp(300); }, true, 100, 1, 3},
     {"other chunk larger than the file",
-     [](Spec& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(4), 0x7FFFFFF0}); }, false, 0, 0, 0},
-    {"0 channels", [](Spec& s) { s.channels = 0; }, false, 0, 0, 0},
-    {"0 bits", [](Spec& s) { s.bits = 0; }, false, 0, 0, 0},
-    {"7 bits (0 bytes per sample)", [](Spec& s) { s.bits = 7; }, false, 0, 0, 0},
-    {"0 Hz", [](Spec& s) { s.rate = 0; }, false, 0, 0, 0},
-    {"not PCM", [](Spec& s) { s.formatTag = 3; }, false, 0, 0, 0},
-    {"missing format chunk", [](Spec& s) { s.withFmt = false; }, false, 0, 0, 0},
+     [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(4), 0x7FFFFFF0}); }, false, 0, 0, 0},
+    {"0 channels", [](WavShape& s) { s.channels = 0; }, false, 0, 0, 0},
+    {"0 bits", [](WavShape& s) { s.bits = 0; }, false, 0, 0, 0},
+    {"7 bits (0 bytes per sample)", [](WavShape& s) { s.bits = 7; }, false, 0, 0, 0},
+    {"0 Hz", [](WavShape& s) { s.rate = 0; }, false, 0, 0, 0},
+    {"not PCM", [](WavShape& s) { s.formatTag = 3; }, false, 0, 0, 0},
+    {"missing format chunk", [](WavShape& s) { s.withFmt = false; }, false, 0, 0, 0},
     {"format chunk after another chunk",
-     [](Spec& s) { s.withFmt = false, s.before.push_back(Chunk{"LIST", wavfix::Ramp(4)}); }, false, 0, 0, 0},
-    {"missing data chunk", [](Spec& s) { s.withData = false; }, false, 0, 0, 0},
-    {"empty data chunk", [](Spec& s) { s.data.clear(); }, false, 0, 0, 0},
-    {"data smaller than one frame", [](Spec& s) { s.channels = 2, s.data = wavfix::Ramp(3); }, false, 0, 0, 0},
+     [](WavShape& s) { s.withFmt = false, s.before.push_back(Chunk{"LIST", wavfix::Ramp(4)}); }, false, 0, 0, 0},
+    {"missing data chunk", [](WavShape& s) { s.withData = false; }, false, 0, 0, 0},
+    {"empty data chunk", [](WavShape& s) { s.data.clear(); }, false, 0, 0, 0},
+    {"data smaller than one frame", [](WavShape& s) { s.channels = 2, s.data = wavfix::Ramp(3); }, false, 0, 0, 0},
 };
 
 TEST(LoadWAV, TableOfLayoutsAndHostileHeaders) {
     for (const WavCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        Spec s = Base();
+        WavShape s = Base();
         c.shape(s);
         Bytes file = wavfix::Build(s);
         Decoded d;
@@ -114,7 +114,7 @@ TEST(LoadWAV, ReadsFromTheCurrentPosition) {
 
 // A file cut at any byte: null, or a prefix of the right sound.
 TEST(LoadWAV, FileCutAnywhere) {
-    Spec s = Base();
+    WavShape s = Base();
     s.channels = 2;
     s.before.push_back(Chunk{"LIST", wavfix::Ramp(9)});
     const Bytes full = wavfix::Build(s);
@@ -133,7 +133,7 @@ TEST(LoadWAV, FileCutAnywhere) {
 
 // A pipe cannot report how much is left: the reader must still stop at the real end.
 TEST(LoadWAV, UnseekableStreamWithOversizedDataChunk) {
-    Spec s = Base();
+    WavShape s = Base();
     s.dataSizeField = 0x7FFFFFFF;
     const Bytes file = wavfix::Build(s);
     int fds[2];

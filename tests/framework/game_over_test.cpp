@@ -88,9 +88,9 @@ TEST_F(GameOverTest, WordsSlideInHoldAndLeaveOverOneHundredAndSixtyFrames) {
 }
 
 TEST_F(GameOverTest, MusicStopsJinglePlaysAndTheGameReturnsToItsMenu) {
-  wavfix::Spec spec;
-  spec.data = wavfix::Ramp(2 * 22050 * 2);
-  host->WriteData("common/096.wav", wavfix::Build(spec));
+  wavfix::WavShape shape;
+  shape.data = wavfix::Ramp(2 * 22050 * 2);
+  host->WriteData("common/096.wav", wavfix::Build(shape));
   vo_kelp_LoadSFX(kGameOverJingleSfx, -1);
   vo_kelp_PlayTune(String("Glitch"), 1);
   ASSERT_EQ(vo_kelp_KELP_MusicPlaying, kMusicOn);

@@ -47,9 +47,9 @@ class SoundTest : public KelpWorldTest {
     }
     // A mono 16-bit effect of about two seconds, so it is still playing while a test runs.
     void WriteEffect(const std::string& file) {
-        wavfix::Spec spec;
-        spec.data = wavfix::Ramp(2 * 22050 * 2);
-        host->WriteData(file, wavfix::Build(spec));
+        wavfix::WavShape shape;
+        shape.data = wavfix::Ramp(2 * 22050 * 2);
+        host->WriteData(file, wavfix::Build(shape));
     }
     void WriteTune(const std::string& name) {
         host->WriteData("518/sfx/" + name + ".ogg", oggfix::EncodeTone(1, 22050, 22050 * 2));
