@@ -40,7 +40,7 @@ void DrawToggleValue(float x, float y, int value, int style) {
 // The empty notches form a ramp rising to the right; the current value is a "#".
 void DrawSlider(int cx, float y, int value) {
   for (int i = 0; i < kSliderNotches; ++i) {
-    const float x = static_cast<float>(cx + kSliderPitch * i - 88);
+    const float x = static_cast<float>(cx + kSliderFirstNotch + kSliderPitch * i);
     if (value == i) {
       vo_kelp_Text(x, y + 2, String("#"), 1, 1);
     } else {
@@ -54,7 +54,9 @@ void DrawSlider(int cx, float y, int value) {
 int vo_kelp_Option(int y, int setting, int item, int icon, const String& label, int minValue, int maxValue,
                    int style) {
   Array<int>& menu = vo_kelp_KELP_MenuPos;
-  int& value = vo_kelp_KELP_Set[setting];
+  // A slot outside the settings edits a value of its own that nothing keeps.
+  int unbound = 0;
+  int& value = setting >= 0 && setting < vo_kelp_KELP_Set.Length() ? vo_kelp_KELP_Set[setting] : unbound;
   auto selected = [&] { return menu[kMenuSelected] == item; };
   const int cx = vo_kelp_jscrw / 2;
   const float fy = static_cast<float>(y);
@@ -106,7 +108,7 @@ int vo_kelp_Option(int y, int setting, int item, int icon, const String& label, 
   } else if (minValue == 0 && maxValue == kSliderNotches - 1) {
     DrawSlider(cx, fy, value);
     for (int i = 0; i < kSliderNotches && selected(); ++i) {
-      const float x = static_cast<float>(cx + kSliderPitch * i - 88);
+      const float x = static_cast<float>(cx + kSliderFirstNotch + kSliderPitch * i);
       if (!vo_kelp_MouseIn_Centered(x - 6, fy, kSliderPitch, 46)) continue;
       Latch(kLatchRowPointer) = kPressOnNotch;
       if (value != i) {

@@ -41,6 +41,7 @@ inline constexpr int kRowPull = 16;           // by this much per frame
 inline constexpr int kRowCullMargin = 96;     // rows this far off screen are skipped
 inline constexpr int kSliderNotches = 11;     // values 0..10
 inline constexpr int kSliderPitch = 22;
+inline constexpr int kSliderFirstNotch = -88;  // from the screen centre
 
 // Toggle captions: style 0 "Off" / "On", style 2 "Standard" / "Inverted"; any other
 // style shows no value.

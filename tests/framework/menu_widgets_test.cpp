@@ -4,6 +4,8 @@
 // the real game (tests/game/options_test.cpp).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/controls.h"
 #include "framework/menu_widgets.h"
 #include "tests/framework/world_fixture.h"
@@ -63,6 +65,19 @@ TEST_F(MenuWidgetsTest, PlainButtonRowActivatesAndKeepsItsScratchSlotAtZero) {
     EXPECT_EQ(vo_kelp_KELP_Set[99], 0);
     // The activation locked every latch, so the held key does not act again.
     EXPECT_EQ(RowUpdate(300, 99, 1, 0, 0), 0);
+    host->KeyUp(88);
+    Step();
+
+    // A row bound outside the 256 settings edits nothing that is kept.
+    const std::vector<int> before(vo_kelp_KELP_Set.begin(), vo_kelp_KELP_Set.end());
+    for (int setting : {-1, 256, 100000}) {
+        vo_kelp_kdis[kLatchRowButtons] = 0;
+        host->KeyDown(13);
+        EXPECT_EQ(RowUpdate(300, setting, 1, 0, 10), 1) << setting;
+        host->KeyUp(13);
+        Step();
+    }
+    EXPECT_EQ(std::vector<int>(vo_kelp_KELP_Set.begin(), vo_kelp_KELP_Set.end()), before);
 }
 
 TEST_F(MenuWidgetsTest, ImageButtonHitBoxIsTheImageWidthScaledOnEachAxis) {

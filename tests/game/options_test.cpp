@@ -212,7 +212,7 @@ TEST_F(OptionsTest, PointerSelectsThenEditsAndOnlyBackAnswersAPressOnItself) {
   g.Update();
   EXPECT_EQ(g.MenuPos(kMenuSelected), kItemSfx);
   EXPECT_EQ(Setting(kSetSfxVolume), 7);
-  g.Click(cx + kSliderPitch * 3 - 88 - 6, RowY(kItemSfx));
+  g.Click(cx + kSliderFirstNotch + kSliderPitch * 3 - 6, RowY(kItemSfx));
   g.Update();
   EXPECT_EQ(Setting(kSetSfxVolume), 3);
 
