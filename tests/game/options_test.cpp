@@ -277,3 +277,37 @@ TEST_F(OptionsTest, FastDragStopsTheSelectionPullAndTheTargetStaysCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the console the overscan row comes second and every row below moves down one;
+// while it is selected, white marks frame the corners of the screen.
+TEST_F(OptionsTest, ConsoleAddsTheOverscanRowWithItsCornerMarks) {
+  vo_kelp_isOuya = 1;
+  g.Update(120);
+  EXPECT_TRUE(g.FrameShows("Overscan"));
+  auto cornerMarks = [&] {
+    int n = 0;
+    for (const GameDriver::Record& r : g.Frame()) {
+      const bool white = r.f[kStyleRed] == 255 && r.f[kStyleGreen] == 255 && r.f[kStyleBlue] == 255;
+      const bool corner = (r.x() == 0 || r.x() + r.f[kRecFrame] == vo_kelp_jscrw) &&
+                          (r.y() == 0 || r.y() + r.f[kRecH] == vo_kelp_jscrh);
+      n += r.command() == kCmdRect && white && corner;
+    }
+    return n;
+  };
+  EXPECT_EQ(cornerMarks(), 0);
+  Select(1);
+  g.Update();
+  EXPECT_EQ(cornerMarks(), 8);
+  Setting(kSetOverscan) = 5;
+  Press(VoKey::Right);
+  EXPECT_EQ(Setting(kSetOverscan), 6);
+  // The last row is now number 8, and down stops there.
+  for (int i = 0; i < 10; ++i) Press(VoKey::Down);
+  EXPECT_EQ(g.MenuPos(kMenuSelected), 8);
+  g.Update(240);
+  EXPECT_TRUE(g.FrameShows("Framerate [F1]"));
+}
+
+}  // namespace
