@@ -10,6 +10,8 @@
 #include "framework/controls.h"   // vo_kelp_LockKeys
 #include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
+#include "framework/options.h"     // vo_kelp_Options
+#include "framework/pause_menu.h"  // vo_kelp_InGame
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/random.h"
 #include "framework/save.h"       // vo_kelp_Load, vo_kelp_Save
@@ -138,7 +140,7 @@ int c_MyGame::p_OnUpdate() {
           } else if (vo_kelp_KELP_Paused == 0) {
             p_Game_Loop();
           }
-          // The pause overlay joins here once it is part of the program.
+          vo_kelp_InGame();  // the pause button and the pause screen, after the game loop
           break;
         default: break;
       }
@@ -156,12 +158,33 @@ int c_MyGame::p_OnUpdate() {
   return 0;
 }
 
-// Options, credits and name entry are screens the program does not have yet: an overlay
-// asked for closes again in the same update, so the menu keeps working.
+namespace {
+
+// Until its screen is part of the program, an overlay asked for closes again in the
+// same update, so the menu keeps working.
+int CloseAtOnce() {
+  vo_kelp_KELP_OptCred = c_MyGame::kOverlayNone;
+  return 0;
+}
+
+// The overlay screens by their number in vo_kelp_KELP_OptCred, each examined after the
+// one before has run, so a screen that opens another this update runs it at once.
+struct OverlayRow {
+  int number;
+  int (*screen)();
+};
+constexpr OverlayRow kOverlays[] = {
+    {c_MyGame::kOverlayOptions, vo_kelp_Options},
+    {c_MyGame::kOverlayCredits, CloseAtOnce},
+    {c_MyGame::kOverlayName, CloseAtOnce},
+};
+
+}  // namespace
+
 void c_MyGame::RunOverlay() {
-  if (vo_kelp_KELP_OptCred == kOverlayOptions) vo_kelp_KELP_OptCred = kOverlayNone;
-  if (vo_kelp_KELP_OptCred == kOverlayCredits) vo_kelp_KELP_OptCred = kOverlayNone;
-  if (vo_kelp_KELP_OptCred == kOverlayName) vo_kelp_KELP_OptCred = kOverlayNone;
+  for (const OverlayRow& row : kOverlays) {
+    if (vo_kelp_KELP_OptCred == row.number) row.screen();
+  }
 }
 
 int c_MyGame::p_OnRender() {
