@@ -8,8 +8,10 @@
 
 #include "audio/sound.h"          // vo_audio_StopMusic
 #include "framework/controls.h"   // vo_kelp_LockKeys
+#include "framework/credits.h"
 #include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
+#include "framework/name_entry.h"
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/random.h"
 #include "framework/save.h"       // vo_kelp_Load, vo_kelp_Save
@@ -99,6 +101,11 @@ int c_MyGame::p_OnCreate() {
   vo_kelp_KELP_EndofGame = 0;
   vo_kelp_KELP_EndReason = 0;
 
+  // The credits end with an empty entry, which the show never puts in the middle: the
+  // list of coming headings shows it as a gap between the last heading and the first.
+  vo_kelp_DefaultCredits();
+  vo_kelp_AddCredit(String(), String(), String(), String(), String());
+
   for (int i = 0; i < vo_kelp_Joy_Disable.Length(); ++i) vo_kelp_Joy_Disable[i] = 0;
   vo_kelp_KELP_ForceSend = 0;
   return 0;
@@ -156,12 +163,13 @@ int c_MyGame::p_OnUpdate() {
   return 0;
 }
 
-// Options, credits and name entry are screens the program does not have yet: an overlay
-// asked for closes again in the same update, so the menu keeps working.
+// The overlays, each examined after the one before has run, so that one opened this
+// update already runs in it. Options is a screen the program does not have yet: asked
+// for, it closes again in the same update, so the menu keeps working.
 void c_MyGame::RunOverlay() {
   if (vo_kelp_KELP_OptCred == kOverlayOptions) vo_kelp_KELP_OptCred = kOverlayNone;
-  if (vo_kelp_KELP_OptCred == kOverlayCredits) vo_kelp_KELP_OptCred = kOverlayNone;
-  if (vo_kelp_KELP_OptCred == kOverlayName) vo_kelp_KELP_OptCred = kOverlayNone;
+  if (vo_kelp_KELP_OptCred == kOverlayCredits) vo_kelp_Credits();
+  if (vo_kelp_KELP_OptCred == kOverlayName) vo_kelp_EnterName();
 }
 
 int c_MyGame::p_OnRender() {
