@@ -5,7 +5,6 @@
 
 #include "runtime/string.h"
 
-inline constexpr int kOverlayCredits = 2;        // vo_kelp_KELP_OptCred while it runs
 inline constexpr int kCreditLines = 5;           // strings per entry; the first is the heading
 inline constexpr int kCreditStrings = 1024;      // size of vo_kelp_KELP_Cred: 204 entries fit
 inline constexpr int kLatchCreditsBack = 38;     // vo_kelp_kdis: the press that closes

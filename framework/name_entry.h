@@ -3,7 +3,6 @@
 // vo_kelp_KELP_OptCred is 3; the name itself lives in vo_kelp_KELP_Username.
 #pragma once
 
-inline constexpr int kOverlayNameEntry = 3;     // vo_kelp_KELP_OptCred while it runs
 inline constexpr int kMenuNameBox = 47;         // vo_kelp_KELP_MenuPos: selected box 0..12
 inline constexpr int kLatchNameKeys = 0;        // vo_kelp_kdis: one action per press
 inline constexpr int kLatchNameRepeat = 1;      // vo_kelp_kdis: updates until the next change
