@@ -2,7 +2,7 @@
 // played through xdotool with key presses of a human length, each screen recognised in
 // screenshots by what the player sees (the row of letter boxes, the credit lines in the
 // middle), and the name read back from the state file the program writes. Screenshots
-// are kept in test-artefacts/overlay_e2e/ of the build directory.
+// are kept in test-artefacts/name_credits_e2e/ of the build directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -203,12 +203,12 @@ std::string Field(const std::string& text, int index) {
   return end == std::string::npos ? "" : text.substr(at, end - at);
 }
 
-class OverlayProgramTest : public ::testing::Test {
+class NameCreditsProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    artefacts = fs::path(SKARNEL_ARTEFACTS) / "overlay_e2e";
+    artefacts = fs::path(SKARNEL_ARTEFACTS) / "name_credits_e2e";
     fs::create_directories(artefacts);
-    work = fs::temp_directory_path() / ("skarnel-overlay-e2e-" + std::to_string(getpid()));
+    work = fs::temp_directory_path() / ("skarnel-name-credits-e2e-" + std::to_string(getpid()));
     fs::create_directories(work);
     setenv("ALSOFT_DRIVERS", "null", 1);
     Launch();
@@ -283,7 +283,7 @@ class OverlayProgramTest : public ::testing::Test {
   Shot last;
 };
 
-TEST_F(OverlayProgramTest, NameEntryChangesTheFirstLetterAndEnterSavesIt) {
+TEST_F(NameCreditsProgramTest, NameEntryChangesTheFirstLetterAndEnterSavesIt) {
   Key("Down");  // "Name - Enter Name", the row under "Start Game"
   Key("Return");
   ASSERT_TRUE(WaitFor("name_entry", 10, IsNameEntry))
@@ -309,7 +309,7 @@ TEST_F(OverlayProgramTest, NameEntryChangesTheFirstLetterAndEnterSavesIt) {
   Quit();
 }
 
-TEST_F(OverlayProgramTest, CreditsOpenOnTheirFirstEntryAndCloseOnAFreshPress) {
+TEST_F(NameCreditsProgramTest, CreditsOpenOnTheirFirstEntryAndCloseOnAFreshPress) {
   for (int i = 0; i < 3; ++i) Key("Down");  // "Credits"
   Shot menu;
   ASSERT_TRUE(Screenshot("menu_on_credits", menu));
