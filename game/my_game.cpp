@@ -8,10 +8,10 @@
 
 #include "audio/sound.h"          // vo_audio_StopMusic
 #include "framework/controls.h"   // vo_kelp_LockKeys
-#include "framework/credits.h"
+#include "framework/credits.h"     // vo_kelp_Credits, vo_kelp_DefaultCredits
+#include "framework/name_entry.h"  // vo_kelp_EnterName
 #include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
-#include "framework/name_entry.h"
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/random.h"
 #include "framework/save.h"       // vo_kelp_Load, vo_kelp_Save
@@ -163,13 +163,33 @@ int c_MyGame::p_OnUpdate() {
   return 0;
 }
 
-// The overlays, each examined after the one before has run, so that one opened this
-// update already runs in it. Options is a screen the program does not have yet: asked
-// for, it closes again in the same update, so the menu keeps working.
+namespace {
+
+// Until its screen is part of the program, an overlay asked for closes again in the
+// same update, so the menu keeps working.
+int CloseAtOnce() {
+  vo_kelp_KELP_OptCred = c_MyGame::kOverlayNone;
+  return 0;
+}
+
+// The overlay screens by their number in vo_kelp_KELP_OptCred, each examined after the
+// one before has run, so a screen that opens another this update runs it at once.
+struct OverlayRow {
+  int number;
+  int (*screen)();
+};
+constexpr OverlayRow kOverlays[] = {
+    {c_MyGame::kOverlayOptions, CloseAtOnce},
+    {c_MyGame::kOverlayCredits, vo_kelp_Credits},
+    {c_MyGame::kOverlayName, vo_kelp_EnterName},
+};
+
+}  // namespace
+
 void c_MyGame::RunOverlay() {
-  if (vo_kelp_KELP_OptCred == kOverlayOptions) vo_kelp_KELP_OptCred = kOverlayNone;
-  if (vo_kelp_KELP_OptCred == kOverlayCredits) vo_kelp_Credits();
-  if (vo_kelp_KELP_OptCred == kOverlayName) vo_kelp_EnterName();
+  for (const OverlayRow& row : kOverlays) {
+    if (vo_kelp_KELP_OptCred == row.number) row.screen();
+  }
 }
 
 int c_MyGame::p_OnRender() {
