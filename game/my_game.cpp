@@ -8,6 +8,8 @@
 
 #include "audio/sound.h"          // vo_audio_StopMusic
 #include "framework/controls.h"   // vo_kelp_LockKeys
+#include "framework/credits.h"     // vo_kelp_Credits, vo_kelp_DefaultCredits
+#include "framework/name_entry.h"  // vo_kelp_EnterName
 #include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
 #include "framework/options.h"     // vo_kelp_Options
@@ -98,6 +100,11 @@ int c_MyGame::p_OnCreate() {
   vo_kelp_KELP_EndofGame = 0;
   vo_kelp_KELP_EndReason = 0;
 
+  // The credits end with an empty entry, which the show never puts in the middle: the
+  // list of coming headings shows it as a gap between the last heading and the first.
+  vo_kelp_DefaultCredits();
+  vo_kelp_AddCredit(String(), String(), String(), String(), String());
+
   for (int i = 0; i < vo_kelp_Joy_Disable.Length(); ++i) vo_kelp_Joy_Disable[i] = 0;
   vo_kelp_KELP_ForceSend = 0;
   return 0;
@@ -157,13 +164,6 @@ int c_MyGame::p_OnUpdate() {
 
 namespace {
 
-// Until its screen is part of the program, an overlay asked for closes again in the
-// same update, so the menu keeps working.
-int CloseAtOnce() {
-  vo_kelp_KELP_OptCred = c_MyGame::kOverlayNone;
-  return 0;
-}
-
 // The overlay screens by their number in vo_kelp_KELP_OptCred, each examined after the
 // one before has run, so a screen that opens another this update runs it at once.
 struct OverlayRow {
@@ -172,8 +172,8 @@ struct OverlayRow {
 };
 constexpr OverlayRow kOverlays[] = {
     {c_MyGame::kOverlayOptions, vo_kelp_Options},
-    {c_MyGame::kOverlayCredits, CloseAtOnce},
-    {c_MyGame::kOverlayName, CloseAtOnce},
+    {c_MyGame::kOverlayCredits, vo_kelp_Credits},
+    {c_MyGame::kOverlayName, vo_kelp_EnterName},
 };
 
 }  // namespace
