@@ -197,9 +197,9 @@ void c_HttpRequest::p_Fail() {
 
 void c_HttpRequest::p_UpdateAsyncEvents() {
   if (!m_sent || m_finished) return;
-  // In unsigned arithmetic, so the difference stays right across the int clock's wrap.
-  const unsigned elapsed = static_cast<unsigned>(HostMillisecs()) - static_cast<unsigned>(m_sentAt);
-  if (elapsed >= static_cast<unsigned>(kHttpTimeout)) p_Fail();
+  // A clock set back (a test host) counts as no time passed.
+  const long long elapsed = static_cast<long long>(HostMillisecs()) - m_sentAt;
+  if (elapsed >= kHttpTimeout) p_Fail();
 }
 
 void c_HttpRequest::mark() {
