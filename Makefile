@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 GAME_HOME  ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/skarnel
 CTEST_ARGS ?=
 
-.PHONY: all deps build play test test-release test-asan test-tsan fuzz bench data-preview clean
+.PHONY: all deps build play serve test test-release test-asan test-tsan fuzz bench data-preview clean
 
 all: build
 
@@ -22,9 +22,15 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game, with the bundled score server beside it unless SKARNEL_SCORE_SERVER is set.
 play: build
+	@$(CURDIR)/scripts/play.sh $(CURDIR)/$(BUILD)/bin "$(GAME_HOME)"
+
+# The score server alone, in the foreground, on the game's database (Ctrl-C stops it).
+SERVE_LISTEN ?= 127.0.0.1:8518
+serve: build
 	@mkdir -p "$(GAME_HOME)"
-	@cd "$(GAME_HOME)" && $(CURDIR)/scripts/with-display.sh $(CURDIR)/$(BUILD)/bin/skarnel
+	$(CURDIR)/$(BUILD)/bin/skarnel-scores --listen $(SERVE_LISTEN) --database "$(GAME_HOME)/scores.db"
 
 test: test-release test-asan
 

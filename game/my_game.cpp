@@ -17,6 +17,7 @@
 #include "framework/scramble.h"   // vo_kelp_Rescramble
 #include "framework/screen.h"
 #include "framework/stars.h"
+#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword, shared with the score server
 #include "framework/world.h"
 #include "graphics/context.h"     // vo_graphics_Init
 #include "net/async_event.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-// The scrambler keyword built into the game (58 characters); a deployment that shares
-// a different keyword with its score server sets SKARNEL_SCORE_KEYWORD instead.
-constexpr const char kBuiltInScoreKeyword[] = "Skarnel glitch run: fourteen microgames, one score table!!";
-static_assert(sizeof(kBuiltInScoreKeyword) - 1 == 58, "the scrambler keyword has 58 characters");
 
 template <class T>
 void ClearAll(Array<T>& a) {
@@ -39,7 +36,7 @@ void ClearAll(Array<T>& a) {
 String vo_mygame_ScoreKeyword() {
   const char* value = std::getenv(kScoreKeywordVariable);
   if (value && *value) return String::FromUtf8(value);
-  return String(kBuiltInScoreKeyword);
+  return String(kDefaultScoreKeyword);
 }
 
 void vo_mygame_InitModules() {
