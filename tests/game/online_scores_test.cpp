@@ -45,24 +45,15 @@ void ChooseName(const char* name) {
   for (int i = 0; i < codes.Length(); ++i) codes[i] = i < n ? name[i] - 32 : 0;
 }
 
-// What the score server does to a query: the tokens back into characters, then the
-// running shift taken off again with the game's scrambler table.
+// What the score server does to a query before unscrambling it: the tokens back into
+// characters.
 std::string Unescape(std::string s) {
   for (const OnlineEscape& e : kOnlineEscapes) {
     for (size_t at; (at = s.find(e.token)) != std::string::npos;) s.replace(at, kOnlineEscapeTokenLength, 1, e.character);
   }
   return s;
 }
-std::string Descramble(const std::string& s) {
-  std::string out;
-  int a = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    a = (a + vo_kelp_KELP_Scramble[static_cast<int>(i % kScrambleTable)]) % kScrambleSize;
-    const int o = ((s[i] - kScrambleBase - a) % kScrambleSize + kScrambleSize) % kScrambleSize;
-    out += static_cast<char>(kScrambleBase + o);
-  }
-  return out;
-}
+std::string Descramble(const std::string& s) { return Utf8(vo_kelp_Unscramble(String(s.c_str()))); }
 
 // A scoreboard answer: "OnlineScores", then 17 blocks of 22 fields, every entry empty
 // (no name, score 0) unless given; the fields the game does not read hold "u".
