@@ -341,18 +341,21 @@ TEST_F(OnlineProgramTest, ALostGameReachesTheServerAndItsOnlineBoard) {
   }
   ASSERT_GT(best, 0) << "no game was won before the loss";
 
-  // The first finished game is submitted; the server keeps it as the player's best.
-  ASSERT_TRUE(Submissions(2, 30)) << server.output;
+  // The game that set the best is submitted (the first finished one, or a new best
+  // after a lost attempt); the server keeps it as the player's best of type 4.
+  const std::string expected = "518|4|" + std::string(kPlayer) + "|" + std::to_string(best) + "\n";
   std::string rows;
-  ASSERT_EQ(RunTool({"sqlite3", (work / "scores.db").string(),
-                     "SELECT game || '|' || type || '|' || trim(name) || '|' || best FROM scores ORDER BY type"},
-                    &rows),
-            0);
-  EXPECT_EQ(rows, "518|4|" + std::string(kPlayer) + "|" + std::to_string(best) + "\n");
+  for (const auto end = Clock::now() + std::chrono::seconds(30); rows != expected && Clock::now() < end; Pause(0.5)) {
+    rows.clear();
+    RunTool({"sqlite3", (work / "scores.db").string(),
+             "SELECT game || '|' || type || '|' || trim(name) || '|' || best FROM scores ORDER BY type"},
+            &rows);
+  }
+  EXPECT_EQ(rows, expected) << server.output;
 
   // Its answer fills the first row of the online board beside the menu.
   const bool filled = WaitForShot("online_board", 20, [&](const Picture& p) {
-    return Distance(Dominant(p), kMenuBlue) < 24 && WhiteShare(p, kRowLeft, kRowTop, kRowRight, kRowBottom) > before + 0.01;
+    return Distance(Dominant(p), kMenuBlue) < 24 && WhiteShare(p, kRowLeft, kRowTop, kRowRight, kRowBottom) > before + 0.02;
   });
   EXPECT_TRUE(filled) << "white share of the first row " << WhiteShare(shot, kRowLeft, kRowTop, kRowRight, kRowBottom)
                       << ", before the game " << before;
