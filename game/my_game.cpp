@@ -106,6 +106,8 @@ int c_MyGame::p_OnCreate() {
   vo_kelp_AddCredit(String(), String(), String(), String(), String());
 
   for (int i = 0; i < vo_kelp_Joy_Disable.Length(); ++i) vo_kelp_Joy_Disable[i] = 0;
+  // The saved best scores go out once at start; the answer fills the online boards.
+  p_SendScores(kSubmitScores);
   vo_kelp_KELP_ForceSend = 0;
   return 0;
 }
@@ -154,8 +156,10 @@ int c_MyGame::p_OnUpdate() {
   }
 
   vo_kelp_Buffer();
+  // A forced send (a name was just chosen) goes out even while an answer is awaited.
   if (vo_kelp_KELP_ForceSend == 1) {
     vo_kelp_KELP_CanSend = 1;
+    p_SendScores(kSubmitScores);
     vo_kelp_KELP_ForceSend = 0;
   }
   if (!vo_asyncevent__current) vo_asyncevent_UpdateAsyncEvents();
@@ -201,11 +205,11 @@ int c_MyGame::p_GotoMenu() {
   }
   // Filing sets vo_kelp_KELP_LastPlay and vo_kelp_KELP_LastRank for the score boards and
   // returns the rank (0 a new best, -1 none).
-  vo_kelp_FileScore(vo_kelp_KELP_GameType, vo_kelp_plr[kPlrScore], vo_kelp_plr[kPlrAwards]);
+  const int rank = vo_kelp_FileScore(vo_kelp_KELP_GameType, vo_kelp_plr[kPlrScore], vo_kelp_plr[kPlrAwards]);
 
-  // Counted now; the submission on the 1st, 6th, 11th ... game or a new best follows
-  // once the score exchange is part of the program.
-  vo_kelp_KELP_Set[kSetFinishedGames] += 1;
+  // Submitted after the 1st, 6th, 11th ... finished game and after every new best.
+  const int finished = vo_kelp_KELP_Set[kSetFinishedGames] += 1;
+  if (finished % 5 == 1 || rank == 0) p_SendScores(kSubmitScores);
   vo_kelp_Save();
   return 0;
 }
