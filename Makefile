@@ -9,7 +9,9 @@ JOBS       ?= $(shell nproc)
 GAME_HOME  ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/skarnel
 CTEST_ARGS ?=
 
-.PHONY: all deps build play test test-release test-asan test-tsan fuzz bench data-preview clean
+PREFIX     ?= /usr/local
+
+.PHONY: all deps build play install package test test-release test-asan test-tsan fuzz bench data-preview clean
 
 all: build
 
@@ -25,6 +27,15 @@ build: deps $(BUILD)/CMakeCache.txt
 play: build
 	@mkdir -p "$(GAME_HOME)"
 	@cd "$(GAME_HOME)" && $(CURDIR)/scripts/with-display.sh $(CURDIR)/$(BUILD)/bin/skarnel
+
+# The game, its data, launcher, desktop entry, icons, metainfo and man pages under
+# $(PREFIX) (DESTDIR is honoured for staging).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package skarnel_<version>_<arch>.deb in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 test: test-release test-asan
 
