@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   libx11-dev
   clang
+  desktop-file-utils appstream man-db dpkg-dev
 )
 
 missing=()
