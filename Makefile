@@ -11,7 +11,7 @@ CTEST_ARGS ?=
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build play install package test test-release test-asan test-tsan fuzz bench data-preview clean
+.PHONY: all deps build play install package package-check test test-release test-asan test-tsan fuzz bench data-preview clean
 
 all: build
 
@@ -36,6 +36,10 @@ install: build
 # The Debian package skarnel_<version>_<arch>.deb in $(BUILD).
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The package built and checked: file list and runtime-only dependencies.
+package-check: build
+	bash scripts/check-package.sh $(BUILD)
 
 test: test-release test-asan
 

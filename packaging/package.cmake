@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_NAME skarnel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game of fourteen glitching microgames")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "An endless run of fourteen very short microgames, each introduced by a striped\n wipe and a one- or two-word instruction and played under a countdown, with glitches\n corrupting the picture. Local score tables, and a score server for online ones.")
+    "An endless run of fourteen very short microgames, each introduced by a striped\nwipe and a one- or two-word instruction and played under a countdown, with glitches\ncorrupting the picture. Local score tables, and a score server for online ones.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY skarnel)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
