@@ -200,7 +200,6 @@ void BM_WholeRun(benchmark::State& state) {
       const int step = vo_kelp_KELP_Loader;
       game.Frame(&loading.update, &unused);
       if (loading.update.ms.back() >= loading.update.Worst()) worstStep = step;
-      if (getenv("BENCH_TRACE") && loading.update.ms.back() > 1) fprintf(stderr, "step %d %.2f\n", step, loading.update.ms.back());
     }
     for (int i = 0; i < 120; ++i) game.Frame(&menu.update, &unused);
     vo_kelp_KELP_GameType = 1;

@@ -33,10 +33,11 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
+names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/ *(.*//' -e 's/^ *//')  # one package name a line
 for p in libc6 libstdc++6 libglfw3 libopenal1; do
-  if ! grep -Eq "(^|, )$p( |,|$)" <<<"$depends"; then echo "missing dependency: $p" >&2; fail=1; fi
+  if ! grep -qxF -- "$p" <<<"$names"; then echo "missing dependency: $p" >&2; fail=1; fi
 done
-if tr ',' '\n' <<<"$depends" | grep -Eq -e '-dev( |$)' -e 'asan|tsan|ubsan' -e '^ *(cmake|gcc|g\+\+|clang|libgtest|libbenchmark|libvorbisenc)'; then
+if grep -Eq -e '-dev$' -e 'asan|tsan|ubsan' -e '^(cmake|gcc|g\+\+|clang|libgtest|libbenchmark|libvorbisenc)' <<<"$names"; then
   echo "build-time packages among the dependencies" >&2; fail=1
 fi
 
