@@ -9,7 +9,9 @@ JOBS       ?= $(shell nproc)
 GAME_HOME  ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/skarnel
 CTEST_ARGS ?=
 
-.PHONY: all deps build play serve test test-release test-asan test-tsan fuzz bench data-preview clean
+PREFIX     ?= /usr/local
+
+.PHONY: all deps build play serve install package package-check test test-release test-asan test-tsan fuzz bench data-preview clean
 
 all: build
 
@@ -31,6 +33,19 @@ SERVE_LISTEN ?= 127.0.0.1:8518
 serve: build
 	@mkdir -p "$(GAME_HOME)"
 	$(CURDIR)/$(BUILD)/bin/skarnel-scores --listen $(SERVE_LISTEN) --database "$(GAME_HOME)/scores.db"
+
+# The game, its data, launcher, desktop entry, icons, metainfo and man pages under
+# $(PREFIX) (DESTDIR is honoured for staging).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package skarnel_<version>_<arch>.deb in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# The package built and checked: file list and runtime-only dependencies.
+package-check: build
+	bash scripts/check-package.sh $(BUILD)
 
 test: test-release test-asan
 

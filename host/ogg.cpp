@@ -19,10 +19,6 @@ constexpr int kGrowFrames = 4096;
 // A decoded sound must fit one OpenAL buffer, whose size is an int.
 constexpr int64_t kMaxDecodedBytes = 0x7fffffff;
 
-struct VorbisCloser {
-    void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
-};
-
 // Ogg framing: reassembles the first packets of the stream from its pages.
 class PacketReader {
   public:
@@ -95,47 +91,87 @@ bool CommentHeaderFits(std::FILE* file) {
 
 }  // namespace
 
-unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format, int& hertz) {
-    if (!file) return nullptr;
+void VoOggDecoder::VorbisCloser::operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+
+VoOggDecoder::VoOggDecoder() = default;
+
+VoOggDecoder::~VoOggDecoder() { std::free(pcm_); }
+
+bool VoOggDecoder::Open(std::FILE* file) {
+    if (!file || vorbis_) return false;
     const long start = std::ftell(file);
-    if (start < 0) return nullptr;
+    if (start < 0) return false;
     const bool fits = CommentHeaderFits(file);
-    if (std::fseek(file, start, SEEK_SET) != 0 || !fits) return nullptr;
+    if (std::fseek(file, start, SEEK_SET) != 0 || !fits) return false;
 
     int error = 0;
     stb_vorbis* raw = stb_vorbis_open_file(file, /*close_handle_on_close=*/0, &error, nullptr);
-    if (!raw) return nullptr;
+    if (!raw) return false;
     std::unique_ptr<stb_vorbis, VorbisCloser> vorbis(raw);
+    const stb_vorbis_info info = stb_vorbis_get_info(raw);
+    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > 0x7fffffff) return false;
+    auto* pcm = static_cast<short*>(std::malloc(size_t(kGrowFrames) * size_t(info.channels) * 2));
+    if (!pcm) return false;
+    vorbis_ = std::move(vorbis);
+    pcm_ = pcm;
+    capacity_ = kGrowFrames;
+    frames_ = 0;
+    channels_ = info.channels;
+    hertz_ = int(info.sample_rate);
+    ended_ = false;
+    return true;
+}
 
-    stb_vorbis_info info = stb_vorbis_get_info(raw);
-    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > 0x7fffffff) return nullptr;
-    const int64_t frameBytes = int64_t(info.channels) * 2;
-
-    int64_t capacity = kGrowFrames;
-    int64_t frames = 0;
-    auto* pcm = static_cast<short*>(std::malloc(size_t(capacity * frameBytes)));
-    if (!pcm) return nullptr;
-    for (;;) {
-        if (capacity - frames < kGrowFrames) {
-            int64_t grown = capacity * 2;
-            if (grown * frameBytes > kMaxDecodedBytes) break;
-            auto* bigger = static_cast<short*>(std::realloc(pcm, size_t(grown * frameBytes)));
-            if (!bigger) break;
-            pcm = bigger;
-            capacity = grown;
+bool VoOggDecoder::Step(int frames) {
+    if (ended_) return false;
+    const int64_t frameBytes = int64_t(channels_) * 2;
+    const int64_t goal = frames_ + (frames > 0 ? frames : 1);
+    while (frames_ < goal) {
+        if (capacity_ - frames_ < kGrowFrames) {
+            const int64_t grown = capacity_ * 2;
+            auto* bigger = grown * frameBytes > kMaxDecodedBytes
+                               ? nullptr
+                               : static_cast<short*>(std::realloc(pcm_, size_t(grown * frameBytes)));
+            if (!bigger) {  // too long for one buffer: keep what fits
+                ended_ = true;
+                return false;
+            }
+            pcm_ = bigger;
+            capacity_ = grown;
         }
-        int room = int((capacity - frames) * info.channels);
-        int got = stb_vorbis_get_frame_short_interleaved(raw, info.channels, pcm + frames * info.channels, room);
-        if (got <= 0) break;
-        frames += got;
+        const int room = int((capacity_ - frames_) * channels_);
+        const int got = stb_vorbis_get_frame_short_interleaved(vorbis_.get(), channels_, pcm_ + frames_ * channels_, room);
+        if (got <= 0) {
+            ended_ = true;
+            return false;
+        }
+        frames_ += got;
     }
-    if (frames == 0) {
+    return true;
+}
+
+unsigned char* VoOggDecoder::Release(int& length, int& channels, int& format, int& hertz) {
+    vorbis_.reset();
+    ended_ = true;
+    short* pcm = pcm_;
+    pcm_ = nullptr;
+    const int64_t frames = frames_;
+    frames_ = capacity_ = 0;
+    if (!pcm || frames == 0) {
         std::free(pcm);
         return nullptr;
     }
     length = int(frames);
-    channels = info.channels;
+    channels = channels_;
     format = 2;
-    hertz = int(info.sample_rate);
+    hertz = hertz_;
     return reinterpret_cast<unsigned char*>(pcm);
+}
+
+unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format, int& hertz) {
+    VoOggDecoder decoder;
+    if (!decoder.Open(file)) return nullptr;
+    while (decoder.Step(INT32_MAX)) {
+    }
+    return decoder.Release(length, channels, format, hertz);
 }

@@ -15,6 +15,7 @@ packages=(
   clang
   libcpp-httplib-dev libsqlite3-dev sqlite3
   chromium
+  desktop-file-utils appstream man-db dpkg-dev
 )
 
 missing=()

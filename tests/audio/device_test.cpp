@@ -258,6 +258,53 @@ TEST_F(AudioDeviceTest, MusicAndSoundFiles) {
     });
 }
 
+// A tune prepared ahead of time: decoded over several steps, then played (and played
+// again) from the same sample without decoding; another path, or one that does not
+// decode, is loaded the ordinary way.
+TEST_F(AudioDeviceTest, PreparedMusicPlaysWithoutDecodingAgain) {
+    const int frames = 4 * gxtkAudio::kPrepareSliceFrames + 100;
+    const std::string ogg = Fixture("tune.ogg", oggfix::EncodeTone(2, 22050, frames));
+    const std::string other = Fixture("other.ogg", oggfix::EncodeTone(1, 22050, 2000));
+    RunWithOpenAL(dir, WaveConfig(output), [&] {
+        gxtkAudio* audio = OpenDevice();
+        const String tune(ogg.c_str());
+        vo_audio_PrepareMusic(tune);
+        EXPECT_FALSE(audio->MusicPrepared(tune));
+        int steps = 0;
+        while (vo_audio_PrepareMusicStep()) ++steps;
+        EXPECT_GE(steps, 3);  // a slice may run up to one packet over
+        EXPECT_LE(steps, 4);
+        ASSERT_TRUE(audio->MusicPrepared(tune));
+        gxtkSample* prepared = audio->m_prepared;
+        ALint size = 0;
+        alGetBufferi(prepared->m_buffer, AL_SIZE, &size);
+        EXPECT_EQ(size, frames * 2 * 2);
+
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(vo_audio_PlayMusic(tune, 1), 0);
+            EXPECT_EQ(audio->m_channels[32].m_sample.get(), prepared);
+            EXPECT_EQ(vo_audio_MusicState(), kChannelPlaying);
+            vo_audio_StopMusic();
+        }
+        ASSERT_EQ(vo_audio_PlayMusic(String(other.c_str()), 0), 0);
+        EXPECT_NE(audio->m_channels[32].m_sample.get(), prepared);
+        EXPECT_TRUE(audio->MusicPrepared(tune));  // still there for the next game
+
+        // Playing before the preparation is done finishes it on the spot.
+        vo_audio_PrepareMusic(String(other.c_str()));
+        ASSERT_EQ(vo_audio_PlayMusic(String(other.c_str()), 0), 0);
+        EXPECT_TRUE(audio->MusicPrepared(String(other.c_str())));
+        EXPECT_EQ(audio->m_channels[32].m_sample.get(), audio->m_prepared.get());
+        EXPECT_FALSE(audio->MusicPrepared(tune));  // replaced
+
+        // Nothing to prepare: the step has no work, and playing fails as before.
+        vo_audio_PrepareMusic(String((dir + "/missing.ogg").c_str()));
+        EXPECT_FALSE(vo_audio_PrepareMusicStep());
+        EXPECT_EQ(vo_audio_PlayMusic(String((dir + "/missing.ogg").c_str()), 0), -1);
+        CloseDevice(audio);
+    });
+}
+
 TEST_F(AudioDeviceTest, DiscardedBufferWaitsUntilItsChannelStops) {
     const std::string tone = Fixture("tone.wav", ToneWav(440, 0.05));
     RunWithOpenAL(dir, WaveConfig(output), [&] {

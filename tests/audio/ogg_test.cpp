@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 #include "host/ogg.h"
@@ -101,6 +102,53 @@ TEST(LoadOGG, DamagedStreams) {
         Decode(bad, d);
         check(d);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Slices of any size add up to exactly what the whole-stream loader gives, and a slice
+// never decodes much more than asked (at most one Vorbis packet beyond it).
+TEST(VoOggDecoder, SlicesAddUpToTheWholeStream) {
+    const auto ogg = oggfix::EncodeTone(2, 22050, 30000);
+    ASSERT_FALSE(ogg.empty());
+    Decoded whole;
+    Decode(ogg, whole);
+    ASSERT_NE(whole.pcm, nullptr);
+    for (int slice : {1, 1000, 8192, 1 << 20}) {
+        SCOPED_TRACE(slice);
+        std::FILE* f = wavfix::AsFile(ogg);
+        ASSERT_NE(f, nullptr);
+        VoOggDecoder decoder;
+        ASSERT_TRUE(decoder.Open(f));
+        int steps = 0;
+        while (decoder.Step(slice)) ++steps;
+        // A packet of this stream holds at most 1024 frames.
+        EXPECT_GE(steps, 30000 / (slice + 1024) - 1);
+        EXPECT_LE(steps, (30000 + slice - 1) / slice);
+        Decoded sliced;
+        sliced.pcm = decoder.Release(sliced.length, sliced.channels, sliced.format, sliced.hertz);
+        std::fclose(f);
+        ASSERT_NE(sliced.pcm, nullptr);
+        EXPECT_EQ(sliced.length, whole.length);
+        EXPECT_EQ(sliced.channels, 2);
+        EXPECT_EQ(sliced.hertz, 22050);
+        EXPECT_EQ(std::memcmp(sliced.pcm, whole.pcm, size_t(whole.length) * 4), 0);
+        EXPECT_FALSE(decoder.Step(slice));  // released: nothing more
+    }
+}
+
+TEST(VoOggDecoder, RefusesWhatIsNotAStream) {
+    std::FILE* f = wavfix::AsFile(std::vector<unsigned char>(100, 'x'));
+    ASSERT_NE(f, nullptr);
+    VoOggDecoder decoder;
+    EXPECT_FALSE(decoder.Open(f));
+    EXPECT_FALSE(decoder.Step(100));
+    int length = -1, channels = -1, format = -1, hertz = -1;
+    EXPECT_EQ(decoder.Release(length, channels, format, hertz), nullptr);
+    EXPECT_EQ(length, -1);
+    std::fclose(f);
 }
 
 }  // namespace
