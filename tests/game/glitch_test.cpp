@@ -137,6 +137,7 @@ TEST(Glitch, EachPatternIsFixedByItsSeedAndOneSeedChangesEveryTwoTicks) {
     }
     if (ms == 9075) {
       const std::vector<Tile> now = QueuedImages(0);
+      ASSERT_EQ(now.size(), first.size());
       for (int t = 0; t < 404; ++t) {
         if (t / 101 == 1) continue;
         EXPECT_EQ(now[t].x, first[t].x) << "tile " << t;
