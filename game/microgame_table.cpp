@@ -1,5 +1,4 @@
-// The microgame dispatch table: id, instruction and method of every microgame. A
-// microgame without a body yet has a null method; the sequencer skips its stages.
+// The microgame dispatch table: id, instruction and method of every microgame.
 #include "game/my_game.h"
 
 const MicrogameRow kMicrogameTable[c_MyGame::kMicrogames + 1] = {

@@ -198,12 +198,10 @@ class c_MyGame : public c_App {
   void StageLogic(bool& finished);
   int MainList(const String* rows, const int* actions, int count, float firstY, int spacing);
   void RunOverlay();
-  void SkipUnbuiltStage();
 };
 
-// The row of the microgame table for one id: its instruction and its method, or null
-// while the microgame has no body yet (such a stage is skipped: it counts as won at
-// once, without points, and the next introduction starts).
+// The row of the microgame table for one id: its instruction and the method that runs
+// one update of its stage.
 struct MicrogameRow {
   int id;
   const char* instruction;

@@ -160,29 +160,12 @@ int c_MyGame::p_Game_Skel() {
   return 0;
 }
 
-// A microgame without a body: its stage counts as won at once, without points, so the
-// introduction of the next one follows straight away.
-void c_MyGame::SkipUnbuiltStage() {
-  vo_kelp_ResetDraw();
-  vo_kelp_SeedRnd(kClockSeed);
-  if (Plr(kSlotSetup) == kSetupPending) {
-    Plr(kSlotSetup) = kSetupDone;
-    Plr(kSlotState) = kStageWon;
-    Plr(kSlotTimer) = -1;
-  }
-}
-
 void c_MyGame::RunMicrogame(int id) {
   if (id < 1 || id > kMicrogames) {
     p_Game_Skel();
     return;
   }
-  const MicrogameRow& row = kMicrogameTable[id];
-  if (row.play) {
-    (this->*row.play)();
-  } else {
-    SkipUnbuiltStage();
-  }
+  (this->*kMicrogameTable[id].play)();
 }
 
 // Per control, before the microgame runs (period 8):

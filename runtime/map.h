@@ -101,77 +101,51 @@ class Map : public Object {
   }
   bool p_Insert(int key, V value) { return p_Set(key, value); }
 
-  void p_RotateLeft(Node* node) {
-    Node* child = node->m_right;
-    node->m_right = child->m_left;
-    if (child->m_left) child->m_left->m_parent = node;
+  // The child of node on one side. The rotations and the fix-up are each written once,
+  // for one side, and mirrored by flipping `right`.
+  static gc_ref<Node>& p_Child(Node* node, bool right) { return right ? node->m_right : node->m_left; }
+
+  // A left rotation (toRight false) lifts node's right child into its place and makes
+  // node that child's left child; a right rotation is the mirror image.
+  void p_Rotate(Node* node, bool toRight) {
+    const bool from = !toRight;  // the side the lifted child comes from
+    Node* child = p_Child(node, from);
+    Node* inner = p_Child(child, toRight);
+    p_Child(node, from) = inner;
+    if (inner) inner->m_parent = node;
     child->m_parent = node->m_parent;
-    if (node->m_parent) {
-      if (node == node->m_parent->m_left) {
-        node->m_parent->m_left = child;
-      } else {
-        node->m_parent->m_right = child;
-      }
+    if (Node* parent = node->m_parent) {
+      p_Child(parent, node == parent->m_right) = child;
     } else {
       m_root = child;
     }
-    child->m_left = node;
+    p_Child(child, toRight) = node;
     node->m_parent = child;
   }
-  void p_RotateRight(Node* node) {
-    Node* child = node->m_left;
-    node->m_left = child->m_right;
-    if (child->m_right) child->m_right->m_parent = node;
-    child->m_parent = node->m_parent;
-    if (node->m_parent) {
-      if (node == node->m_parent->m_right) {
-        node->m_parent->m_right = child;
-      } else {
-        node->m_parent->m_left = child;
-      }
-    } else {
-      m_root = child;
-    }
-    child->m_right = node;
-    node->m_parent = child;
-  }
+  void p_RotateLeft(Node* node) { p_Rotate(node, false); }
+  void p_RotateRight(Node* node) { p_Rotate(node, true); }
 
   void p_InsertFixup(Node* node) {
     while (node->m_parent && node->m_parent->m_color == kMapRed && node->m_parent->m_parent) {
       Node* grand = node->m_parent->m_parent;
-      if (node->m_parent == grand->m_left) {
-        Node* uncle = grand->m_right;
-        if (uncle && uncle->m_color == kMapRed) {
-          node->m_parent->m_color = kMapBlack;
-          uncle->m_color = kMapBlack;
-          grand->m_color = kMapRed;
-          node = grand;
-        } else {
-          if (node == node->m_parent->m_right) {
-            node = node->m_parent;
-            p_RotateLeft(node);
-          }
-          node->m_parent->m_color = kMapBlack;
-          node->m_parent->m_parent->m_color = kMapRed;
-          p_RotateRight(node->m_parent->m_parent);
-        }
-      } else {
-        Node* uncle = grand->m_left;
-        if (uncle && uncle->m_color == kMapRed) {
-          node->m_parent->m_color = kMapBlack;
-          uncle->m_color = kMapBlack;
-          grand->m_color = kMapRed;
-          node = grand;
-        } else {
-          if (node == node->m_parent->m_left) {
-            node = node->m_parent;
-            p_RotateRight(node);
-          }
-          node->m_parent->m_color = kMapBlack;
-          node->m_parent->m_parent->m_color = kMapRed;
-          p_RotateLeft(node->m_parent->m_parent);
-        }
+      // side: where the parent hangs below the grandparent; the uncle is on the other.
+      const bool side = node->m_parent == grand->m_right;
+      Node* uncle = p_Child(grand, !side);
+      if (uncle && uncle->m_color == kMapRed) {
+        node->m_parent->m_color = kMapBlack;
+        uncle->m_color = kMapBlack;
+        grand->m_color = kMapRed;
+        node = grand;
+        continue;
       }
+      if (node == p_Child(node->m_parent, !side)) {
+        // An inner grandchild is first turned into an outer one.
+        node = node->m_parent;
+        p_Rotate(node, side);
+      }
+      node->m_parent->m_color = kMapBlack;
+      node->m_parent->m_parent->m_color = kMapRed;
+      p_Rotate(node->m_parent->m_parent, !side);
     }
     m_root->m_color = kMapBlack;
   }

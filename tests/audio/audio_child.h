@@ -24,6 +24,7 @@
 #include "host/audio_data.h"
 #include "host/headless_game.h"
 #include "tests/audio/wav_fixture.h"
+#include "tests/support/audio_device.h"
 
 namespace audiotest {
 
@@ -95,14 +96,6 @@ inline bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
 // Lets the mixer run for a while (the device plays in real time).
 inline void Hold(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// Closes the device so the wave backend finishes its file.
-inline void CloseDevice(gxtkAudio* audio) {
-    alcMakeContextCurrent(nullptr);
-    if (audio->m_alcContext) alcDestroyContext(audio->m_alcContext);
-    if (audio->m_alcDevice) alcCloseDevice(audio->m_alcDevice);
-    audio->m_alcContext = nullptr;
-    audio->m_alcDevice = nullptr;
-}
 
 // A mono 16-bit sine tone file.
 inline std::vector<unsigned char> ToneWav(double hertz, double seconds, int rate = 22050, double amplitude = 0.5) {

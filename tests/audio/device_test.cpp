@@ -61,7 +61,7 @@ TEST_F(AudioDeviceTest, PlayedToneIsHeardAtItsLengthAndPitch) {
         vo_audio_PlaySound(sound, 0, 0);
         ASSERT_TRUE(WaitFor([&] { return audio->ChannelState(0) == kChannelStopped; }));
         Hold(0.05);
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
     Output out = ReadOutput(output);
     ASSERT_EQ(out.rate, kOutRate);
@@ -106,7 +106,7 @@ TEST_F(AudioDeviceTest, PausedChannelIsSilentUntilResumed) {
         ASSERT_TRUE(WaitFor([&] { return SourceState(audio, 5) == AL_STOPPED; }));
         audio->PauseChannel(5);
         EXPECT_EQ(audio->ChannelState(5), kChannelStopped);
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
     Output out = ReadOutput(output);
     auto runs = LoudRuns(out);
@@ -142,7 +142,7 @@ TEST_F(AudioDeviceTest, PanInRadiansMovesTheSound) {
         alGetSource3f(audio->m_channels[1].m_source, AL_POSITION, &x, &y, &z);
         EXPECT_NEAR(z, -1, 1e-6);
         Hold(0.05);
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
     Output out = ReadOutput(output);
     auto runs = LoudRuns(out);
@@ -189,7 +189,7 @@ TEST_F(AudioDeviceTest, NewChannelTakesTheSourceOfAFinishedOne) {
         // The setters on a channel without a source change nothing and do not fail.
         audio->SetVolume(4, 0.5f);
         EXPECT_EQ(audio->m_channels[4].m_source, 0u);
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
 }
 
@@ -221,7 +221,7 @@ TEST_F(AudioDeviceTest, SuspendPausesExactlyThePlayingChannels) {
         EXPECT_EQ(audio->ChannelState(1), kChannelPaused);
         EXPECT_EQ(SourceState(audio, 2), AL_STOPPED);
         EXPECT_EQ(audio->ChannelState(2), kChannelStopped);
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
 }
 
@@ -260,7 +260,7 @@ TEST_F(AudioDeviceTest, MusicAndSoundFiles) {
         EXPECT_EQ(vo_audio_PlayMusic(String((dir + "/missing.ogg").c_str()), 0), -1);
         EXPECT_EQ(vo_audio_MusicState(), kChannelStopped);
         EXPECT_EQ(SourceState(audio, 32), AL_STOPPED);
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
 }
 
@@ -303,7 +303,7 @@ TEST_F(AudioDeviceTest, DiscardedBufferWaitsUntilItsChannelStops) {
         EXPECT_EQ(DiscardedBufferCount(), 1);
         FlushDiscarded();
         EXPECT_FALSE(alIsBuffer(heldBuffer));
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
 }
 

@@ -28,6 +28,7 @@
 #include "host/headless_game.h"
 #include "host/resource_path.h"
 #include "runtime/random.h"
+#include "tests/support/audio_device.h"
 
 // The windowless host plus the platform services a test needs from the windowed one:
 // resource paths mapped into a scratch directory, sound decoding, and pads whose
@@ -121,14 +122,7 @@ class KelpWorldTest : public ::testing::Test {
     // Each test's start made its own audio device; it is closed here so that devices
     // (and their mixer threads) do not pile up over the run.
     void TearDown() override {
-        if (gxtkAudio* audio = vo_audio_device) {
-            for (int c = 0; c < gxtkAudio::kChannels; ++c) audio->StopChannel(c);
-            alcMakeContextCurrent(nullptr);
-            if (audio->m_alcContext) alcDestroyContext(audio->m_alcContext);
-            if (audio->m_alcDevice) alcCloseDevice(audio->m_alcDevice);
-            audio->m_alcContext = nullptr;
-            audio->m_alcDevice = nullptr;
-        }
+        CloseAudioDevice(vo_audio_device);
         delete host;
     }
 

@@ -34,6 +34,8 @@
 #include "host/headless_game.h"
 #include "host/key_codes.h"
 #include "host/resource_path.h"  // VoMapResourcePath
+#include "audio/sound.h"  // vo_audio_device
+#include "tests/support/audio_device.h"
 
 // The windowless host with "./.lumostate" moved to a file of its own in /tmp, named
 // after the process and the driver. Nothing is made until the game saves (a test
@@ -84,6 +86,9 @@ class GameDriver {
     game->m_new();
     if (start) Start();
   }
+  // Each game made its own audio device; closing it keeps devices and their mixer
+  // threads from piling up over a program that plays many games.
+  ~GameDriver() { CloseAudioDevice(vo_audio_device); }
   GameDriver(const GameDriver&) = delete;
   GameDriver& operator=(const GameDriver&) = delete;
 

@@ -177,6 +177,48 @@ TEST(Maps, RedBlackInsertionShapes) {
   }
 }
 
+// Black height of the subtree, or -1 where a red-black rule or the key order breaks.
+int blackHeight(MapNode<Item*>* n, int64_t low, int64_t high) {
+  if (!n) return 1;
+  if (n->m_key <= low || n->m_key >= high) return -1;
+  if (n->m_color == kMapRed &&
+      ((n->m_left && n->m_left->m_color == kMapRed) || (n->m_right && n->m_right->m_color == kMapRed))) {
+    return -1;
+  }
+  const int left = blackHeight(n->m_left, low, n->m_key);
+  const int right = blackHeight(n->m_right, n->m_key, high);
+  if (left < 0 || left != right) return -1;
+  return left + (n->m_color == kMapBlack ? 1 : 0);
+}
+
+// Both rotation directions and both sides of the fix-up run many times over orders that
+// are ascending, descending, zig-zag and shuffled; the rules must hold after every insert.
+TEST(Maps, RedBlackRulesHoldAfterEveryInsertion) {
+  std::vector<std::vector<int>> orders(4);
+  for (int k = 0; k < 300; ++k) {
+    orders[0].push_back(k);
+    orders[1].push_back(300 - k);
+    orders[2].push_back(k % 2 ? k : 600 - k);
+  }
+  uint32_t seed = 12345;
+  for (int k = 0; k < 300; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    orders[3].push_back(static_cast<int>(seed >> 16) % 1000 - 500);
+  }
+  for (size_t o = 0; o < orders.size(); ++o) {
+    Tree* map = (new Tree())->m_new();
+    for (size_t i = 0; i < orders[o].size(); ++i) {
+      const int k = orders[o][i];
+      map->p_Set(k, nullptr);
+      // A lone root stays red until the first fix-up.
+      if (i > 0) ASSERT_EQ(map->m_root->m_color, kMapBlack) << "order " << o << " key " << k;
+      ASSERT_GT(blackHeight(map->m_root, INT64_MIN, INT64_MAX), 0) << "order " << o << " key " << k;
+    }
+    shape(map->m_root);  // parent links
+    for (int k : orders[o]) EXPECT_TRUE(map->p_Contains(k));
+  }
+}
+
 TEST(Maps, ReplacingAKeyKeepsTheShapeAndLookupsFind) {
   Tree* map = (new Tree())->m_new();
   for (int k = 0; k < 50; ++k) map->p_Set(k * 7 % 50, (new Item())->m_new(k));
