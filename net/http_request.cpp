@@ -15,10 +15,10 @@ int HostMillisecs() { return VoGame::_game ? VoGame::_game->Millisecs() : 0; }
 // 0 when the range ends on a character boundary (or on bytes that are not UTF-8).
 int CutSequence(const signed char* bytes, int from, int to) {
   int lead = to - 1;
-  while (lead >= from && lead > to - 3 && (bytes[lead] & 0xc0) == 0x80) --lead;
+  while (lead >= from && lead > to - 4 && (bytes[lead] & 0xc0) == 0x80) --lead;
   if (lead < from) return 0;
   const int b = bytes[lead] & 0xff;
-  const int needed = (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : 0;
+  const int needed = (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 0;
   const int have = to - lead;
   return needed > have ? have : 0;
 }

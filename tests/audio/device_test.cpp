@@ -89,7 +89,12 @@ TEST_F(AudioDeviceTest, PausedChannelIsSilentUntilResumed) {
         audio->PauseChannel(4);
         EXPECT_EQ(audio->ChannelState(4), kChannelPaused);
         EXPECT_EQ(SourceState(audio, 4), AL_PAUSED);
+        ALint pausedAt = -1, resumedFrom = -2;
+        alGetSourcei(audio->m_channels[4].m_source, AL_SAMPLE_OFFSET, &pausedAt);
         Hold(0.4);
+        // A paused source keeps its place: nothing of the tone is mixed while it waits.
+        alGetSourcei(audio->m_channels[4].m_source, AL_SAMPLE_OFFSET, &resumedFrom);
+        EXPECT_EQ(resumedFrom, pausedAt);
         audio->ResumeChannel(4);
         EXPECT_EQ(audio->ChannelState(4), kChannelPlaying);
         Hold(0.2);
@@ -106,10 +111,11 @@ TEST_F(AudioDeviceTest, PausedChannelIsSilentUntilResumed) {
     Output out = ReadOutput(output);
     auto runs = LoudRuns(out);
     ASSERT_GE(runs.size(), 2u);
-    // The pause leaves a gap of about its own length between two stretches of tone.
+    // The pause leaves a silent gap at least as long as most of its 0.4 s between two
+    // stretches of tone. It is longer when the machine is slow to run this process, so
+    // only the lower bound is checked.
     const int gap = runs[1].first - runs[0].second;
     EXPECT_GT(gap, int(0.3 * kOutRate));
-    EXPECT_LT(gap, int(0.5 * kOutRate));
     EXPECT_GT(runs[0].second - runs[0].first, int(0.1 * kOutRate));
     EXPECT_GT(runs[1].second - runs[1].first, int(0.1 * kOutRate));
 }

@@ -65,6 +65,12 @@ const WavCase kCases[] = {
     {"0 channels", [](WavShape& s) { s.channels = 0; }, false, 0, 0, 0},
     {"0 bits", [](WavShape& s) { s.bits = 0; }, false, 0, 0, 0},
     {"7 bits (0 bytes per sample)", [](WavShape& s) { s.bits = 7; }, false, 0, 0, 0},
+    {"12 bits in 16-bit containers", [](WavShape& s) { s.bits = 12, s.alignField = 2; }, false, 0, 0, 0},
+    {"20 bits in 24-bit containers, stereo",
+     [](WavShape& s) { s.channels = 2, s.bits = 20, s.alignField = 6, s.data = wavfix::Ramp(600); }, false, 0, 0, 0},
+    {"a block smaller than one frame", [](WavShape& s) { s.channels = 2, s.alignField = 2; }, false, 0, 0, 0},
+    {"a block that is not whole containers", [](WavShape& s) { s.channels = 2, s.alignField = 5; }, false, 0, 0, 0},
+    {"block alignment left 0", [](WavShape& s) { s.alignField = 0; }, true, 100, 1, 2},
     {"0 Hz", [](WavShape& s) { s.rate = 0; }, false, 0, 0, 0},
     {"not PCM", [](WavShape& s) { s.formatTag = 3; }, false, 0, 0, 0},
     {"missing format chunk", [](WavShape& s) { s.withFmt = false; }, false, 0, 0, 0},
@@ -96,6 +102,39 @@ TEST(LoadWAV, TableOfLayoutsAndHostileHeaders) {
         EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), bytes), 0);
         // The buffer follows the bytes in the file, never the size the header claims.
         EXPECT_LE(malloc_usable_size(d.pcm), file.size());
+    }
+}
+
+// A block alignment wider than the samples need: the frames are counted by it, and each
+// channel's sample is taken from the high end of its container.
+TEST(LoadWAV, WideBlocksGiveTheirFramesAndTheSamplesInThem) {
+    struct Case {
+        const char* name;
+        uint32_t channels, bits, align;
+        int frames;
+    } cases[] = {
+        {"mono 16-bit in 4-byte blocks", 1, 16, 4, 30},
+        {"stereo 16-bit in 8-byte blocks", 2, 16, 8, 15},
+        {"stereo 24-bit in 32-bit containers", 2, 24, 8, 15},
+        {"mono 8-bit in 2-byte blocks", 1, 8, 2, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavShape s = Base();
+        s.channels = c.channels, s.bits = c.bits, s.alignField = c.align;
+        s.data = wavfix::Ramp(121);  // whole blocks and one byte over
+        Decoded d;
+        Decode(wavfix::Build(s), d);
+        ASSERT_NE(d.pcm, nullptr);
+        EXPECT_EQ(d.length, c.frames);
+        EXPECT_EQ(d.channels, int(c.channels));
+        EXPECT_EQ(d.format, int(c.bits / 8));
+        const uint32_t bytes = c.bits / 8, container = c.align / c.channels;
+        Bytes want;
+        for (int f = 0; f < c.frames; ++f)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                for (uint32_t k = 0; k < bytes; ++k) want.push_back(s.data[f * c.align + ch * container + container - bytes + k]);
+        EXPECT_EQ(Bytes(d.pcm, d.pcm + want.size()), want);
     }
 }
 

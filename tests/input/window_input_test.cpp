@@ -108,18 +108,23 @@ TEST_F(WindowInputTest, TypedKeysReachTheNextUpdateOnly) {
 TEST_F(WindowInputTest, HeldKeyIsDownUntilReleased) {
     ASSERT_EQ(Xdotool({"keydown", "Left"}), 0);
     ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyDown, 37));
-    delegate->onUpdate = [](c_InputDevice& in) {
+    int updates = 0;  // the checks below count only if the updates really ran them
+    delegate->onUpdate = [&](c_InputDevice& in) {
+        ++updates;
         EXPECT_TRUE(in.p_KeyDown(37));
         EXPECT_EQ(in.p_KeyHit(37), 1);
     };
     host.UpdateGame();
+    EXPECT_EQ(updates, 1);
     ASSERT_EQ(Xdotool({"keyup", "Left"}), 0);
     ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, 37));
-    delegate->onUpdate = [](c_InputDevice& in) {
+    delegate->onUpdate = [&](c_InputDevice& in) {
+        ++updates;
         EXPECT_FALSE(in.p_KeyDown(37));
         EXPECT_EQ(in.p_KeyHit(37), 0);
     };
     host.UpdateGame();
+    EXPECT_EQ(updates, 2);
 }
 
 // Alt+Enter arrives as F11 (the full-screen key) from press to release, also when Alt

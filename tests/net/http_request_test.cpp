@@ -154,6 +154,23 @@ TEST_F(HttpTest, ACharacterCutBetweenReceivesIsDecodedWhole) {
   EXPECT_EQ(r->m_bytesReceived, 8);
 }
 
+// A four-byte character split over three receives is carried over like the shorter
+// ones; one bad byte in the body stands as U+FFFD and the rest of the body arrives.
+TEST_F(HttpTest, AFourByteCharacterCutBetweenReceivesAndABadByteKeepTheBody) {
+  c_HttpRequest* r = Get("/");
+  const std::string pieces[] = {"HTTP/1.0 200 OK\r\n\r\nA\xf0", "\x9f\x98", "\x80" "B\xff" "C"};
+  int expected = 0;
+  for (const std::string& piece : pieces) {
+    ASSERT_TRUE(server_.Send(piece));
+    expected += static_cast<int>(piece.size());
+    ASSERT_TRUE(Pump([&] { return r->m_bytesReceived + 19 == expected; }));
+  }
+  server_.Close();
+  ASSERT_TRUE(Finished());
+  const String text = r->p_ResponseText();
+  EXPECT_EQ(std::u16string(text.Data(), static_cast<size_t>(text.Length())), u"A\U0001F600B\ufffdC");
+}
+
 TEST_F(HttpTest, ARefusedConnectionFinishesEmpty) {
   const int port = nettest::ClosedPort();
   c_HttpRequest* r = (new c_HttpRequest)->m_new2(String("GET"), String(("srv:" + std::to_string(port) + "/").c_str()), done_);
