@@ -307,7 +307,7 @@ TEST_F(AudioDeviceTest, PreparedMusicPlaysWithoutDecodingAgain) {
         vo_audio_PrepareMusic(String((dir + "/missing.ogg").c_str()));
         EXPECT_FALSE(vo_audio_PrepareMusicStep());
         EXPECT_EQ(vo_audio_PlayMusic(String((dir + "/missing.ogg").c_str()), 0), -1);
-        CloseDevice(audio);
+        CloseAudioDevice(audio);
     });
 }
 
