@@ -211,7 +211,9 @@ TEST(Maps, RedBlackRulesHoldAfterEveryInsertion) {
       const int k = orders[o][i];
       map->p_Set(k, nullptr);
       // A lone root stays red until the first fix-up.
-      if (i > 0) ASSERT_EQ(map->m_root->m_color, kMapBlack) << "order " << o << " key " << k;
+      if (i > 0) {
+        ASSERT_EQ(map->m_root->m_color, kMapBlack) << "order " << o << " key " << k;
+      }
       ASSERT_GT(blackHeight(map->m_root, INT64_MIN, INT64_MAX), 0) << "order " << o << " key " << k;
     }
     shape(map->m_root);  // parent links
