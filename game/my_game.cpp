@@ -10,8 +10,8 @@
 #include "framework/controls.h"   // vo_kelp_LockKeys
 #include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
-#include "framework/options.h"     // vo_kelp_Options
-#include "framework/pause_menu.h"  // vo_kelp_InGame
+#include "framework/options.h"    // vo_kelp_Options
+#include "framework/pause_menu.h" // vo_kelp_InGame
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/random.h"
 #include "framework/save.h"       // vo_kelp_Load, vo_kelp_Save
