@@ -12,8 +12,8 @@
 #include "framework/name_entry.h"  // vo_kelp_EnterName
 #include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
-#include "framework/options.h"     // vo_kelp_Options
-#include "framework/pause_menu.h"  // vo_kelp_InGame
+#include "framework/options.h"    // vo_kelp_Options
+#include "framework/pause_menu.h" // vo_kelp_InGame
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/random.h"
 #include "framework/save.h"       // vo_kelp_Load, vo_kelp_Save

@@ -102,6 +102,8 @@ struct Picture {
 // a Kill or Quit, so a second start finds the state file the first one left.
 class Program {
  public:
+  static constexpr double kRest = 0.6;  // seconds after a key before the next one
+
   Program(fs::path work, fs::path artefacts) : work_(std::move(work)), artefacts_(std::move(artefacts)) {
     fs::create_directories(work_);
     fs::create_directories(artefacts_);
@@ -146,16 +148,17 @@ class Program {
     }
   }
 
-  // A key pressed for a human length (0.1 s), with a short wait after it.
-  void Key(const std::string& key) {
+  // A key pressed for a human length (0.1 s), then a rest. The program reads events
+  // once per frame it renders, so the rest must span a few frames for it to see the key
+  // released before the next press: a slow build renders only a few frames a second.
+  void Key(const std::string& key, double rest = kRest) {
     Hold(key);
     Pause(0.1);
     Release(key);
-    Pause(0.15);
+    Pause(rest);
   }
-  // A quick tap: down and up at once, as `xdotool key` sends it, then a rest long
-  // enough for the program to see the key released before the next one.
-  void Tap(const std::string& key, double rest = 0.3) {
+  // A quick tap: down and up at once, as `xdotool key` sends it, then a rest.
+  void Tap(const std::string& key, double rest = kRest) {
     ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "0", key}), 0);
     Pause(rest);
   }
