@@ -207,7 +207,10 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
   return job.ok;
 }
 
-void SqliteStore::Publish() { published_ = std::make_shared<const scores::Boards>(cache_); }
+void SqliteStore::Publish() {
+  published_ = std::make_shared<const scores::Boards>(cache_);
+  publishedGame_ = cachedGame_;
+}
 
 bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
   {
@@ -260,7 +263,10 @@ void SqliteStore::RefreshAfter(const std::vector<Pending*>& batch) {
   // rename may have touched any board a player is listed on.
   if (batch.empty()) return;
   const int game = batch.front()->submission->game;
-  if (!CacheIsFresh(game)) return;
+  if (!CacheIsFresh(game)) {
+    cachedGame_ = -1;  // another connection wrote too: the next read reads everything
+    return;
+  }
   bool ok = ReadCounts(game, &cache_);
   for (int t = 1; ok && t <= kGameTypes; ++t) {
     Board& board = cache_[static_cast<std::size_t>(t - 1)];
@@ -340,7 +346,7 @@ SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
   std::unique_lock<std::mutex> lock(mutex_);
   // While a batch is being written its writer owns the connection; the last published
   // boards are then the answer (the writer publishes newer ones when it is done).
-  if (writing_ && published_ && cachedGame_ == game) return published_;
+  if (writing_ && published_ && publishedGame_ == game) return published_;
   idle_.wait(lock, [this] { return !writing_; });
   if (!CacheIsFresh(game)) {
     if (!ReadAll(game)) return nullptr;

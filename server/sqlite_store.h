@@ -91,6 +91,7 @@ class SqliteStore final : public ScoreStore {
   scores::Boards cache_{};  // the connection owner's working copy
   int cachedGame_ = -1;      // -1: nothing cached
   Snapshot published_;       // the last complete cache, under the mutex
+  int publishedGame_ = -1;   // its game, under the mutex
   std::int64_t cachedDataVersion_ = 0;
 };
 
