@@ -12,6 +12,7 @@ namespace scores {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
 
 // The schema, one step per entry, applied in order inside one transaction; a step is
 // never changed once released, later changes are new steps.
@@ -169,29 +170,31 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
   std::unique_lock<std::mutex> lock(mutex_);
   Pending job{&s, nowMs, false, false, nullptr};
   pending_.push_back(&job);
-  while (!job.done) {
-    if (writing_) {
-      idle_.wait(lock);
-      continue;
-    }
-    // This thread writes everything pending, its own submission among it.
+  idle_.wait(lock, [&] { return job.done || !writing_; });
+  if (!job.done) {
+    // This thread writes everything pending, its own submission among it, and then
+    // what arrived meanwhile, without waking another thread first: a few batches at
+    // most, so that its own answer is not held back long.
     writing_ = true;
-    std::vector<Pending*> batch;
-    batch.swap(pending_);
-    lock.unlock();
-    bool ok = WriteBatch(batch);
-    if (!ok && batch.size() > 1) {
-      // One bad apple must not fail the others: each alone, then.
-      for (Pending* p : batch) p->ok = WriteBatch({p});
-    } else {
-      for (Pending* p : batch) p->ok = ok;
-    }
-    RefreshAfter(batch);
-    lock.lock();
-    if (cachedGame_ >= 0) Publish();
-    for (Pending* p : batch) {
-      p->done = true;
-      if (cachedGame_ == p->submission->game) p->after = published_;
+    for (int round = 0; round <= kMaxExtraBatches && !pending_.empty(); ++round) {
+      std::vector<Pending*> batch;
+      batch.swap(pending_);
+      lock.unlock();
+      bool ok = WriteBatch(batch);
+      if (!ok && batch.size() > 1) {
+        // One bad apple must not fail the others: each alone, then.
+        for (Pending* p : batch) p->ok = WriteBatch({p});
+      } else {
+        for (Pending* p : batch) p->ok = ok;
+      }
+      RefreshAfter(batch);
+      lock.lock();
+      if (cachedGame_ >= 0) Publish();
+      for (Pending* p : batch) {
+        p->done = true;
+        if (cachedGame_ == p->submission->game) p->after = published_;
+      }
+      idle_.notify_all();
     }
     writing_ = false;
     idle_.notify_all();
