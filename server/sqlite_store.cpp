@@ -6,12 +6,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <iterator>
 
 namespace scores {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
 constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
 
 // The schema, one step per entry, applied in order inside one transaction; a step is
@@ -92,11 +94,46 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     return nullptr;
   }
   std::unique_ptr<SqliteStore> store(new SqliteStore(db));
-  if (!store->Configure(error) || !store->Migrate(error) || !store->Prepare(error)) return nullptr;
+  if (!store->Configure(error) || !store->Migrate(error) || !store->Prepare(error) ||
+      !store->StartCheckpoints(path, error)) {
+    return nullptr;
+  }
   return store;
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() { StopCheckpoints(); }
+
+bool SqliteStore::StartCheckpoints(const std::string& path, std::string* error) {
+  if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    *error = checkpointDb_ ? sqlite3_errmsg(checkpointDb_) : "cannot open the database for checkpoints";
+    sqlite3_close(checkpointDb_);
+    checkpointDb_ = nullptr;
+    return false;
+  }
+  checkpointer_ = std::thread([this] {
+    std::unique_lock<std::mutex> lock(checkpointMutex_);
+    while (!checkpointWake_.wait_for(lock, kCheckpointInterval, [this] { return checkpointStop_; })) {
+      lock.unlock();
+      // PASSIVE: copies what no reader still needs and never waits for the writer.
+      sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  });
+  return true;
+}
+
+void SqliteStore::StopCheckpoints() {
+  if (checkpointer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(checkpointMutex_);
+      checkpointStop_ = true;
+    }
+    checkpointWake_.notify_all();
+    checkpointer_.join();
+  }
+  sqlite3_close(checkpointDb_);
+  checkpointDb_ = nullptr;
+}
 
 void SqliteStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close(db); }
 
@@ -110,8 +147,10 @@ bool SqliteStore::Fail() {
 bool SqliteStore::Configure(std::string* error) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // WAL: readers never wait for the writer; NORMAL syncs at checkpoints, which keeps
-  // every commit across a crash of the server (not of the machine's power).
-  if (!Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL")) {
+  // every commit across a crash of the server (not of the machine's power). The
+  // checkpoints themselves are left to the checkpoint thread.
+  if (!Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL") ||
+      !Exec("PRAGMA wal_autocheckpoint = 0")) {
     *error = sqlite3_errmsg(db_);
     return false;
   }
