@@ -6,12 +6,15 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <iterator>
 
 namespace scores {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
+constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
 
 // The schema, one step per entry, applied in order inside one transaction; a step is
 // never changed once released, later changes are new steps.
@@ -91,11 +94,46 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     return nullptr;
   }
   std::unique_ptr<SqliteStore> store(new SqliteStore(db));
-  if (!store->Configure(error) || !store->Migrate(error) || !store->Prepare(error)) return nullptr;
+  if (!store->Configure(error) || !store->Migrate(error) || !store->Prepare(error) ||
+      !store->StartCheckpoints(path, error)) {
+    return nullptr;
+  }
   return store;
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() { StopCheckpoints(); }
+
+bool SqliteStore::StartCheckpoints(const std::string& path, std::string* error) {
+  if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    *error = checkpointDb_ ? sqlite3_errmsg(checkpointDb_) : "cannot open the database for checkpoints";
+    sqlite3_close(checkpointDb_);
+    checkpointDb_ = nullptr;
+    return false;
+  }
+  checkpointer_ = std::thread([this] {
+    std::unique_lock<std::mutex> lock(checkpointMutex_);
+    while (!checkpointWake_.wait_for(lock, kCheckpointInterval, [this] { return checkpointStop_; })) {
+      lock.unlock();
+      // PASSIVE: copies what no reader still needs and never waits for the writer.
+      sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  });
+  return true;
+}
+
+void SqliteStore::StopCheckpoints() {
+  if (checkpointer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(checkpointMutex_);
+      checkpointStop_ = true;
+    }
+    checkpointWake_.notify_all();
+    checkpointer_.join();
+  }
+  sqlite3_close(checkpointDb_);
+  checkpointDb_ = nullptr;
+}
 
 void SqliteStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close(db); }
 
@@ -109,8 +147,10 @@ bool SqliteStore::Fail() {
 bool SqliteStore::Configure(std::string* error) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // WAL: readers never wait for the writer; NORMAL syncs at checkpoints, which keeps
-  // every commit across a crash of the server (not of the machine's power).
-  if (!Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL")) {
+  // every commit across a crash of the server (not of the machine's power). The
+  // checkpoints themselves are left to the checkpoint thread.
+  if (!Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL") ||
+      !Exec("PRAGMA wal_autocheckpoint = 0")) {
     *error = sqlite3_errmsg(db_);
     return false;
   }
@@ -169,29 +209,31 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
   std::unique_lock<std::mutex> lock(mutex_);
   Pending job{&s, nowMs, false, false, nullptr};
   pending_.push_back(&job);
-  while (!job.done) {
-    if (writing_) {
-      idle_.wait(lock);
-      continue;
-    }
-    // This thread writes everything pending, its own submission among it.
+  idle_.wait(lock, [&] { return job.done || !writing_; });
+  if (!job.done) {
+    // This thread writes everything pending, its own submission among it, and then
+    // what arrived meanwhile, without waking another thread first: a few batches at
+    // most, so that its own answer is not held back long.
     writing_ = true;
-    std::vector<Pending*> batch;
-    batch.swap(pending_);
-    lock.unlock();
-    bool ok = WriteBatch(batch);
-    if (!ok && batch.size() > 1) {
-      // One bad apple must not fail the others: each alone, then.
-      for (Pending* p : batch) p->ok = WriteBatch({p});
-    } else {
-      for (Pending* p : batch) p->ok = ok;
-    }
-    RefreshAfter(batch);
-    lock.lock();
-    if (cachedGame_ >= 0) Publish();
-    for (Pending* p : batch) {
-      p->done = true;
-      if (cachedGame_ == p->submission->game) p->after = published_;
+    for (int round = 0; round <= kMaxExtraBatches && !pending_.empty(); ++round) {
+      std::vector<Pending*> batch;
+      batch.swap(pending_);
+      lock.unlock();
+      bool ok = WriteBatch(batch);
+      if (!ok && batch.size() > 1) {
+        // One bad apple must not fail the others: each alone, then.
+        for (Pending* p : batch) p->ok = WriteBatch({p});
+      } else {
+        for (Pending* p : batch) p->ok = ok;
+      }
+      RefreshAfter(batch);
+      lock.lock();
+      if (cachedGame_ >= 0) Publish();
+      for (Pending* p : batch) {
+        p->done = true;
+        if (cachedGame_ == p->submission->game) p->after = published_;
+      }
+      idle_.notify_all();
     }
     writing_ = false;
     idle_.notify_all();
@@ -207,7 +249,10 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
   return job.ok;
 }
 
-void SqliteStore::Publish() { published_ = std::make_shared<const scores::Boards>(cache_); }
+void SqliteStore::Publish() {
+  published_ = std::make_shared<const scores::Boards>(cache_);
+  publishedGame_ = cachedGame_;
+}
 
 bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
   {
@@ -260,7 +305,10 @@ void SqliteStore::RefreshAfter(const std::vector<Pending*>& batch) {
   // rename may have touched any board a player is listed on.
   if (batch.empty()) return;
   const int game = batch.front()->submission->game;
-  if (!CacheIsFresh(game)) return;
+  if (!CacheIsFresh(game)) {
+    cachedGame_ = -1;  // another connection wrote too: the next read reads everything
+    return;
+  }
   bool ok = ReadCounts(game, &cache_);
   for (int t = 1; ok && t <= kGameTypes; ++t) {
     Board& board = cache_[static_cast<std::size_t>(t - 1)];
@@ -340,7 +388,7 @@ SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
   std::unique_lock<std::mutex> lock(mutex_);
   // While a batch is being written its writer owns the connection; the last published
   // boards are then the answer (the writer publishes newer ones when it is done).
-  if (writing_ && published_ && cachedGame_ == game) return published_;
+  if (writing_ && published_ && publishedGame_ == game) return published_;
   idle_.wait(lock, [this] { return !writing_; });
   if (!CacheIsFresh(game)) {
     if (!ReadAll(game)) return nullptr;

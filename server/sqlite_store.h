@@ -6,6 +6,7 @@
 #include <memory>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include <string>
 
@@ -50,6 +51,8 @@ class SqliteStore final : public ScoreStore {
   };
   explicit SqliteStore(sqlite3* db) : owner_(db), db_(db) {}
   bool Configure(std::string* error);
+  bool StartCheckpoints(const std::string& path, std::string* error);
+  void StopCheckpoints();
   bool Migrate(std::string* error);
   bool Prepare(std::string* error);
   bool Exec(const char* sql);
@@ -86,11 +89,20 @@ class SqliteStore final : public ScoreStore {
   std::condition_variable idle_;
   bool writing_ = false;
   std::vector<Pending*> pending_;
+
+  // Checkpoints (copying the WAL back into the database, with its syncs) run on a
+  // connection and a thread of their own, so no submission waits for one.
+  sqlite3* checkpointDb_ = nullptr;
+  std::thread checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool checkpointStop_ = false;
   std::string lastError_;
   SqliteStatement begin_, commit_, rollback_, upsert_, rename_, top_, counts_, dataVersion_;
   scores::Boards cache_{};  // the connection owner's working copy
   int cachedGame_ = -1;      // -1: nothing cached
   Snapshot published_;       // the last complete cache, under the mutex
+  int publishedGame_ = -1;   // its game, under the mutex
   std::int64_t cachedDataVersion_ = 0;
 };
 

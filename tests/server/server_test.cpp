@@ -263,6 +263,18 @@ TEST(SqliteStoreTest, BoardsFollowCommitsOfAnotherConnection) {
   ASSERT_TRUE(a->ReadBoards(scores::kGameNumber, &boards));
   EXPECT_EQ(boards[0].top[0].score, 20);
   EXPECT_EQ(boards[0].players, 1);
+
+  // b writes, then a writes: a's answer holds both, not a's stale boards plus its own.
+  Submission other = Player("20240309140507124", "Bob");
+  other.scores[0] = {15, 1};
+  s.scores[0] = {30, 3};
+  ASSERT_TRUE(b->Submit(s, 3, nullptr));
+  ASSERT_TRUE(a->Submit(other, 4, &after));
+  ASSERT_TRUE(after);
+  ASSERT_EQ((*after)[0].top.size(), 2u);
+  EXPECT_EQ((*after)[0].top[0].score, 30);
+  EXPECT_EQ((*after)[0].top[1].score, 15);
+  EXPECT_EQ((*after)[0].players, 2);
 }
 
 }  // namespace
