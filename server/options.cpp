@@ -42,7 +42,7 @@ std::string Usage() {
          "  --database PATH        the SQLite database file (default ./scores.db)\n"
          "  --rate-limit N         submissions per minute per client address, 0 for no limit\n"
          "                         (default 30)\n"
-         "  --workers N            connection threads (default 8)\n"
+         "  --workers N            connection threads (default 16)\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "\n"

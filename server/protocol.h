@@ -83,6 +83,7 @@ struct BoardEntry {
   std::string name;
   std::int64_t score = 0;
   std::int64_t second = 0;
+  std::string identity = {};  // the player's; never part of the answer or the page
 };
 
 struct Board {

@@ -97,14 +97,14 @@ class ScoreServer::Http : public httplib::Server {
 
     Get("/Scores.php", [this](const httplib::Request& req, httplib::Response& res) { Submit(req, res); });
     Get("/", [this](const httplib::Request&, httplib::Response& res) {
-      Boards boards;
+      ScoreStore::Snapshot boards;
       if (!Read(&boards, res)) return;
-      res.set_content(RenderPage(boards), "text/html; charset=utf-8");
+      res.set_content(RenderPage(*boards), "text/html; charset=utf-8");
     });
     Get("/scores.json", [this](const httplib::Request&, httplib::Response& res) {
-      Boards boards;
+      ScoreStore::Snapshot boards;
       if (!Read(&boards, res)) return;
-      res.set_content(RenderJson(boards), "application/json");
+      res.set_content(RenderJson(*boards), "application/json");
     });
   }
 
@@ -116,8 +116,9 @@ class ScoreServer::Http : public httplib::Server {
   const ServerOptions& options() const { return options_; }
 
  private:
-  bool Read(Boards* boards, httplib::Response& res) {
-    if (store_.ReadBoards(kGameNumber, boards)) return true;
+  bool Read(ScoreStore::Snapshot* boards, httplib::Response& res) {
+    *boards = store_.CurrentBoards(kGameNumber);
+    if (*boards) return true;
     LogError("reading the boards failed: " + store_.LastError());
     Plain(res, 500, "storage failed");
     return false;
@@ -146,14 +147,13 @@ class ScoreServer::Http : public httplib::Server {
       Plain(res, 400, "rejected: " + reason);
       return;
     }
-    if (!store_.Submit(s, clock_.NowMs())) {
+    ScoreStore::Snapshot boards;
+    if (!store_.Submit(s, clock_.NowMs(), &boards) || !boards) {
       LogError("storing a submission failed: " + store_.LastError());
       Plain(res, 500, "storage failed");
       return;
     }
-    Boards boards;
-    if (!Read(&boards, res)) return;
-    res.set_content(FormatAnswer(boards), "text/plain; charset=us-ascii");
+    res.set_content(FormatAnswer(*boards), "text/plain; charset=us-ascii");
   }
 
   void Log(const httplib::Request& req, const httplib::Response& res) {

@@ -22,7 +22,7 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 8518;                 // 0: any free port (tests)
   std::string keyword;             // the scrambler keyword shared with the game
-  int workers = 8;                 // connection threads
+  int workers = 16;                // connection threads; more of them also make bigger group commits
   std::size_t queue = 256;         // accepted connections waiting for a worker
   int backlog = 128;               // the kernel's listen queue
   int rateLimitPerMinute = 30;     // submissions per client address; 0 = no limit

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "server/protocol.h"
@@ -15,13 +16,22 @@ namespace scores {
 class ScoreStore {
  public:
   virtual ~ScoreStore() = default;
+  using Snapshot = std::shared_ptr<const Boards>;
+
   // Files every game type of the submission whose score is above 0 (0 is the game's
-  // empty entry) and renames the player on all their boards. False when the database
-  // failed; nothing of the submission is kept then.
-  virtual bool Submit(const Submission& s, std::int64_t nowMs) = 0;
+  // empty entry) and renames the player on all their boards; `after`, when not null,
+  // receives the boards of the submission's game as they stand with it. False when
+  // the database failed; nothing of the submission is kept then.
+  virtual bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) = 0;
   // The boards of one game: best first, ties to the player who reached that score
-  // first. False when the database failed.
-  virtual bool ReadBoards(int game, Boards* out) = 0;
+  // first. Null when the database failed.
+  virtual Snapshot CurrentBoards(int game) = 0;
+
+  bool ReadBoards(int game, scores::Boards* out) {
+    const Snapshot boards = CurrentBoards(game);
+    if (boards) *out = *boards;
+    return boards != nullptr;
+  }
   // The error text of the last failure, for the log.
   virtual std::string LastError() = 0;
 };

@@ -1,6 +1,7 @@
-// The SQLite score store. Each submission is one IMMEDIATE transaction: the rename of
-// the player, then one upsert per game type with a score, each keeping the maximum in
-// the statement itself, so no read-then-write race can lower a best score.
+// The SQLite score store. Submissions are written in IMMEDIATE transactions (one or
+// several submissions each): per submission the rename of the player, then one upsert
+// per game type with a score, each keeping the maximum in the statement itself, so no
+// read-then-write race can lower a best score.
 #include "server/sqlite_store.h"
 
 #include <sqlite3.h>
@@ -47,7 +48,7 @@ constexpr const char kUpsertSql[] =
 constexpr const char kRenameSql[] =
     "UPDATE scores SET name = ?3, last_at = max(last_at, ?4) WHERE game = ?1 AND identity = ?2";
 constexpr const char kTopSql[] =
-    "SELECT name, best, second FROM scores WHERE game = ?1 AND type = ?2"
+    "SELECT name, best, second, identity FROM scores WHERE game = ?1 AND type = ?2"
     " ORDER BY best DESC, best_at ASC, identity ASC LIMIT ?3";
 constexpr const char kCountsSql[] = "SELECT type, players FROM boards WHERE game = ?1";
 
@@ -82,7 +83,7 @@ bool SqliteStatement::Prepare(sqlite3* db, const char* sql) {
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::string* error) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
   if (rc != SQLITE_OK) {
     *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -117,7 +118,8 @@ bool SqliteStore::Configure(std::string* error) {
 }
 
 int SqliteStore::SchemaVersion() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return !writing_; });
   SqliteStatement s;
   if (!s.Prepare(db_, "PRAGMA user_version") || sqlite3_step(s.get()) != SQLITE_ROW) return -1;
   return sqlite3_column_int(s.get(), 0);
@@ -157,29 +159,87 @@ bool SqliteStore::Migrate(std::string* error) {
 bool SqliteStore::Prepare(std::string* error) {
   const bool ok = begin_.Prepare(db_, "BEGIN IMMEDIATE") && commit_.Prepare(db_, "COMMIT") &&
                   rollback_.Prepare(db_, "ROLLBACK") && upsert_.Prepare(db_, kUpsertSql) &&
-                  rename_.Prepare(db_, kRenameSql) && top_.Prepare(db_, kTopSql) && counts_.Prepare(db_, kCountsSql);
+                  rename_.Prepare(db_, kRenameSql) && top_.Prepare(db_, kTopSql) && counts_.Prepare(db_, kCountsSql) &&
+                  dataVersion_.Prepare(db_, "PRAGMA data_version");
   if (!ok) *error = sqlite3_errmsg(db_);
   return ok;
 }
 
-bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs) {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Pending job{&s, nowMs, false, false, nullptr};
+  pending_.push_back(&job);
+  while (!job.done) {
+    if (writing_) {
+      idle_.wait(lock);
+      continue;
+    }
+    // This thread writes everything pending, its own submission among it.
+    writing_ = true;
+    std::vector<Pending*> batch;
+    batch.swap(pending_);
+    lock.unlock();
+    bool ok = WriteBatch(batch);
+    if (!ok && batch.size() > 1) {
+      // One bad apple must not fail the others: each alone, then.
+      for (Pending* p : batch) p->ok = WriteBatch({p});
+    } else {
+      for (Pending* p : batch) p->ok = ok;
+    }
+    RefreshAfter(batch);
+    lock.lock();
+    if (cachedGame_ >= 0) Publish();
+    for (Pending* p : batch) {
+      p->done = true;
+      if (cachedGame_ == p->submission->game) p->after = published_;
+    }
+    writing_ = false;
+    idle_.notify_all();
+  }
+  if (after) {
+    // A batch whose refresh failed leaves the snapshot to a fresh read.
+    if (job.ok && !job.after) {
+      lock.unlock();
+      job.after = CurrentBoards(s.game);
+    }
+    *after = job.after;
+  }
+  return job.ok;
+}
+
+void SqliteStore::Publish() {
+  published_ = std::make_shared<const scores::Boards>(cache_);
+  publishedGame_ = cachedGame_;
+}
+
+bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
   {
     Reset r(begin_);
     if (!StepDone(begin_)) return Fail();
   }
-  auto abort = [&] {
-    lastError_ = sqlite3_errmsg(db_);
-    Reset r(rollback_);
-    StepDone(rollback_);
-    return false;
-  };
+  for (const Pending* p : batch) {
+    if (!WriteOne(*p->submission, p->nowMs)) {
+      lastError_ = sqlite3_errmsg(db_);
+      Reset r(rollback_);
+      StepDone(rollback_);
+      return false;
+    }
+  }
+  Reset r(commit_);
+  if (StepDone(commit_)) return true;
+  lastError_ = sqlite3_errmsg(db_);
+  Reset rb(rollback_);
+  StepDone(rollback_);
+  return false;
+}
+
+bool SqliteStore::WriteOne(const Submission& s, std::int64_t nowMs) {
   {
     Reset r(rename_);
     sqlite3_stmt* st = rename_.get();
     if (sqlite3_bind_int(st, 1, s.game) != SQLITE_OK || !BindText(st, 2, s.identity) || !BindText(st, 3, s.name) ||
         sqlite3_bind_int64(st, 4, nowMs) != SQLITE_OK || !StepDone(rename_)) {
-      return abort();
+      return false;
     }
   }
   for (int t = 1; t <= kGameTypes; ++t) {
@@ -191,51 +251,113 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs) {
         sqlite3_bind_int(st, 3, t) != SQLITE_OK || sqlite3_bind_int64(st, 4, score.score) != SQLITE_OK ||
         sqlite3_bind_int64(st, 5, score.second) != SQLITE_OK || !BindText(st, 6, s.name) ||
         sqlite3_bind_int64(st, 7, nowMs) != SQLITE_OK || !StepDone(upsert_)) {
-      return abort();
+      return false;
     }
   }
-  Reset r(commit_);
-  if (!StepDone(commit_)) return abort();
   return true;
 }
 
-bool SqliteStore::ReadBoards(int game, Boards* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Boards boards{};
+void SqliteStore::RefreshAfter(const std::vector<Pending*>& batch) {
+  // Only the batch's players changed: their boards and the counts are read again, the
+  // rest of the cache stays (scores never fall, so no one else enters a top five). A
+  // rename may have touched any board a player is listed on.
+  if (batch.empty()) return;
+  const int game = batch.front()->submission->game;
+  if (!CacheIsFresh(game)) {
+    cachedGame_ = -1;  // another connection wrote too: the next read reads everything
+    return;
+  }
+  bool ok = ReadCounts(game, &cache_);
+  for (int t = 1; ok && t <= kGameTypes; ++t) {
+    Board& board = cache_[static_cast<std::size_t>(t - 1)];
+    bool touched = false;
+    for (const Pending* p : batch) {
+      const Submission& s = *p->submission;
+      if (s.game != game) {
+        ok = false;
+        break;
+      }
+      touched = touched || (p->ok && s.scores[static_cast<std::size_t>(t - 1)].score > 0);
+      for (const BoardEntry& e : board.top) touched = touched || e.identity == s.identity;
+    }
+    if (ok && touched) ok = ReadTop(game, t, &board);
+  }
+  if (!ok) cachedGame_ = -1;
+}
+
+bool SqliteStore::CacheIsFresh(int game) {
+  if (cachedGame_ != game) return false;
+  Reset r(dataVersion_);
+  if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return false;
+  return sqlite3_column_int64(dataVersion_.get(), 0) == cachedDataVersion_;
+}
+
+bool SqliteStore::ReadCounts(int game, scores::Boards* boards) {
+  for (Board& b : *boards) b.players = 0;
+  Reset r(counts_);
+  sqlite3_bind_int(counts_.get(), 1, game);
+  int rc;
+  while ((rc = sqlite3_step(counts_.get())) == SQLITE_ROW) {
+    const int t = sqlite3_column_int(counts_.get(), 0);
+    if (t >= 1 && t <= kGameTypes) (*boards)[static_cast<std::size_t>(t - 1)].players = sqlite3_column_int64(counts_.get(), 1);
+  }
+  return rc == SQLITE_DONE || Fail();
+}
+
+bool SqliteStore::ReadTop(int game, int type, Board* board) {
+  Reset r(top_);
+  sqlite3_stmt* st = top_.get();
+  sqlite3_bind_int(st, 1, game);
+  sqlite3_bind_int(st, 2, type);
+  sqlite3_bind_int(st, 3, kBoardRanks);
+  board->top.clear();
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    BoardEntry e;
+    const unsigned char* name = sqlite3_column_text(st, 0);
+    e.name.assign(name ? reinterpret_cast<const char*>(name) : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+    e.score = sqlite3_column_int64(st, 1);
+    e.second = sqlite3_column_int64(st, 2);
+    const unsigned char* identity = sqlite3_column_text(st, 3);
+    e.identity.assign(identity ? reinterpret_cast<const char*>(identity) : "",
+                      static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
+    board->top.push_back(std::move(e));
+  }
+  return rc == SQLITE_DONE || Fail();
+}
+
+bool SqliteStore::ReadAll(int game) {
+  cachedGame_ = -1;
   {
-    Reset r(counts_);
-    sqlite3_bind_int(counts_.get(), 1, game);
-    int rc;
-    while ((rc = sqlite3_step(counts_.get())) == SQLITE_ROW) {
-      const int t = sqlite3_column_int(counts_.get(), 0);
-      if (t >= 1 && t <= kGameTypes) boards[static_cast<std::size_t>(t - 1)].players = sqlite3_column_int64(counts_.get(), 1);
-    }
-    if (rc != SQLITE_DONE) return Fail();
+    Reset r(dataVersion_);
+    if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return Fail();
+    cachedDataVersion_ = sqlite3_column_int64(dataVersion_.get(), 0);
   }
-  for (int t = 1; t <= kGameTypes; ++t) {
-    Reset r(top_);
-    sqlite3_stmt* st = top_.get();
-    sqlite3_bind_int(st, 1, game);
-    sqlite3_bind_int(st, 2, t);
-    sqlite3_bind_int(st, 3, kBoardRanks);
-    Board& board = boards[static_cast<std::size_t>(t - 1)];
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      BoardEntry e;
-      const unsigned char* name = sqlite3_column_text(st, 0);
-      e.name.assign(name ? reinterpret_cast<const char*>(name) : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-      e.score = sqlite3_column_int64(st, 1);
-      e.second = sqlite3_column_int64(st, 2);
-      board.top.push_back(std::move(e));
-    }
-    if (rc != SQLITE_DONE) return Fail();
+  // One read transaction, so the counts and the tops are of the same moment.
+  if (!Exec("BEGIN")) return Fail();
+  bool ok = ReadCounts(game, &cache_);
+  for (int t = 1; ok && t <= kGameTypes; ++t) ok = ReadTop(game, t, &cache_[static_cast<std::size_t>(t - 1)]);
+  Exec(ok ? "COMMIT" : "ROLLBACK");
+  if (ok) cachedGame_ = game;
+  return ok;
+}
+
+SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // While a batch is being written its writer owns the connection; the last published
+  // boards are then the answer (the writer publishes newer ones when it is done).
+  if (writing_ && published_ && publishedGame_ == game) return published_;
+  idle_.wait(lock, [this] { return !writing_; });
+  if (!CacheIsFresh(game)) {
+    if (!ReadAll(game)) return nullptr;
+    Publish();
   }
-  *out = std::move(boards);
-  return true;
+  return published_;
 }
 
 std::string SqliteStore::LastError() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return !writing_; });
   return lastError_;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <vector>
 #include <string>
 
 #include "server/score_store.h"
@@ -35,8 +37,8 @@ class SqliteStore final : public ScoreStore {
   static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string* error);
   ~SqliteStore() override;
 
-  bool Submit(const Submission& s, std::int64_t nowMs) override;
-  bool ReadBoards(int game, Boards* out) override;
+  bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) override;
+  Snapshot CurrentBoards(int game) override;
   std::string LastError() override;
 
   // The schema step the database is at (the number of steps applied).
@@ -52,15 +54,45 @@ class SqliteStore final : public ScoreStore {
   bool Prepare(std::string* error);
   bool Exec(const char* sql);
   bool Fail();
+  // The boards are kept in memory between reads: a submission re-reads only the boards
+  // it touched, and a commit by another connection (another server process on the same
+  // file) sends the next read to the database for everything.
+  bool CacheIsFresh(int game);
+  bool ReadTop(int game, int type, Board* board);
+  bool ReadCounts(int game, scores::Boards* boards);
+  bool ReadAll(int game);
+  // Group commit: submissions that arrive while one transaction is being written wait
+  // and are then written together in the next one, so a busy server pays one commit
+  // for many submissions.
+  struct Pending {
+    const Submission* submission;
+    std::int64_t nowMs;
+    bool done = false;
+    bool ok = false;
+    Snapshot after;
+  };
+  bool WriteBatch(const std::vector<Pending*>& batch);
+  bool WriteOne(const Submission& s, std::int64_t nowMs);
+  void RefreshAfter(const std::vector<Pending*>& batch);
+  void Publish();
 
   // Declared first, so it closes the connection after every statement is finalised.
   std::unique_ptr<sqlite3, CloseDatabase> owner_;
   sqlite3* db_;
-  // One connection, one statement set: the mutex keeps whole submissions and board
-  // reads apart; the upsert itself keeps the maximum even across processes.
+  // One connection, one statement set. The connection and the cache belong to the
+  // thread that set writing_, or else to whoever holds the mutex while writing_ is
+  // false. The upsert itself keeps the maximum even across processes.
   std::mutex mutex_;
+  std::condition_variable idle_;
+  bool writing_ = false;
+  std::vector<Pending*> pending_;
   std::string lastError_;
-  SqliteStatement begin_, commit_, rollback_, upsert_, rename_, top_, counts_;
+  SqliteStatement begin_, commit_, rollback_, upsert_, rename_, top_, counts_, dataVersion_;
+  scores::Boards cache_{};  // the connection owner's working copy
+  int cachedGame_ = -1;      // -1: nothing cached
+  Snapshot published_;       // the last complete cache, under the mutex
+  int publishedGame_ = -1;   // its game, under the mutex
+  std::int64_t cachedDataVersion_ = 0;
 };
 
 }  // namespace scores

@@ -232,3 +232,49 @@ TEST_F(ServerTest, ARestartKeepsEveryStoredScore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two stores on one file, as two server processes would be: each one's cached boards
+// follow the other's commits.
+TEST(SqliteStoreTest, BoardsFollowCommitsOfAnotherConnection) {
+  ScratchDir dir;
+  std::string error;
+  auto a = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
+  auto b = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
+  ASSERT_TRUE(a && b) << error;
+  scores::Boards boards;
+  ASSERT_TRUE(a->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_TRUE(b->ReadBoards(scores::kGameNumber, &boards));
+  EXPECT_TRUE(boards[0].top.empty());
+
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {10, 1};
+  ASSERT_TRUE(a->Submit(s, 1, nullptr));
+  ASSERT_TRUE(b->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_EQ(boards[0].top.size(), 1u);
+  EXPECT_EQ(boards[0].top[0].score, 10);
+
+  s.scores[0] = {20, 2};
+  scores::ScoreStore::Snapshot after;
+  ASSERT_TRUE(b->Submit(s, 2, &after));
+  ASSERT_TRUE(after);
+  EXPECT_EQ((*after)[0].top[0].score, 20);
+  ASSERT_TRUE(a->ReadBoards(scores::kGameNumber, &boards));
+  EXPECT_EQ(boards[0].top[0].score, 20);
+  EXPECT_EQ(boards[0].players, 1);
+
+  // b writes, then a writes: a's answer holds both, not a's stale boards plus its own.
+  Submission other = Player("20240309140507124", "Bob");
+  other.scores[0] = {15, 1};
+  s.scores[0] = {30, 3};
+  ASSERT_TRUE(b->Submit(s, 3, nullptr));
+  ASSERT_TRUE(a->Submit(other, 4, &after));
+  ASSERT_TRUE(after);
+  ASSERT_EQ((*after)[0].top.size(), 2u);
+  EXPECT_EQ((*after)[0].top[0].score, 30);
+  EXPECT_EQ((*after)[0].top[1].score, 15);
+  EXPECT_EQ((*after)[0].players, 2);
+}
+
+}  // namespace
