@@ -18,6 +18,10 @@ namespace {
 constexpr int kGrowFrames = 4096;
 // A decoded sound must fit one OpenAL buffer, whose size is an int.
 constexpr int64_t kMaxDecodedBytes = 0x7fffffff;
+// The longest and widest sound accepted: OpenAL buffers are mono or stereo, and the
+// game's longest tune lasts a few minutes, so anything beyond is a hostile file.
+constexpr int kMaxChannels = 2;
+constexpr int64_t kMaxSeconds = 600;
 
 struct VorbisCloser {
     void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
@@ -108,8 +112,14 @@ unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format,
     std::unique_ptr<stb_vorbis, VorbisCloser> vorbis(raw);
 
     stb_vorbis_info info = stb_vorbis_get_info(raw);
-    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > 0x7fffffff) return nullptr;
+    if (info.channels <= 0 || info.channels > kMaxChannels || info.sample_rate == 0 ||
+        info.sample_rate > 0x7fffffff)
+        return nullptr;
     const int64_t frameBytes = int64_t(info.channels) * 2;
+    // The length comes from the last page's granule position, found without decoding;
+    // a stream whose last page understates it is caught by the same bound below.
+    const int64_t maxFrames = kMaxSeconds * int64_t(info.sample_rate);
+    if (int64_t(stb_vorbis_stream_length_in_samples(raw)) > maxFrames) return nullptr;
 
     int64_t capacity = kGrowFrames;
     int64_t frames = 0;
@@ -128,8 +138,9 @@ unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format,
         int got = stb_vorbis_get_frame_short_interleaved(raw, info.channels, pcm + frames * info.channels, room);
         if (got <= 0) break;
         frames += got;
+        if (frames > maxFrames) break;  // refused below; decoding further would be wasted
     }
-    if (frames == 0) {
+    if (frames == 0 || frames > maxFrames) {
         std::free(pcm);
         return nullptr;
     }

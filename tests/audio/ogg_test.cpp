@@ -4,7 +4,9 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/ogg.h"
 #include "tests/audio/ogg_fixture.h"
@@ -70,6 +72,55 @@ TEST(LoadOGG, MonoStreamAndNonOggBytes) {
 
 // Cut and corrupted streams: the decoder may give up or decode garbage, but what it
 // returns must be consistent and it must never read or write out of bounds.
+// The last page of a stream with its granule position (the stream's length in frames)
+// replaced, and its checksum made right again.
+std::vector<unsigned char> WithLength(std::vector<unsigned char> ogg, uint64_t frames) {
+    size_t last = ogg.size();
+    for (size_t i = 0; i + 4 <= ogg.size(); ++i)
+        if (std::memcmp(&ogg[i], "OggS", 4) == 0) last = i;
+    if (last + 27 > ogg.size()) return {};
+    unsigned char* page = &ogg[last];
+    for (int i = 0; i < 8; ++i) page[6 + i] = static_cast<unsigned char>(frames >> (8 * i));
+    size_t size = 27 + page[26];
+    for (int i = 0; i < page[26]; ++i) size += page[27 + i];
+    for (int i = 22; i < 26; ++i) page[i] = 0;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(page[i]) << 24;
+        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    return ogg;
+}
+
+// More than two channels, or a length beyond ten minutes, is refused before decoding.
+TEST(LoadOGG, RefusesWideAndLongStreams) {
+    constexpr int kRate = 8000;
+    constexpr uint64_t kTenMinutes = 600 * kRate;
+    const auto stereo = oggfix::EncodeTone(2, kRate, 3000);
+    ASSERT_FALSE(stereo.empty());
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> file;
+        bool loads;
+    } cases[] = {
+        {"stereo", stereo, true},
+        {"three channels", oggfix::EncodeTone(3, kRate, 3000), false},
+        {"six channels", oggfix::EncodeTone(6, kRate, 3000), false},
+        {"claims exactly ten minutes", WithLength(stereo, kTenMinutes), true},
+        {"claims one frame more", WithLength(stereo, kTenMinutes + 1), false},
+        {"claims a day", WithLength(stereo, uint64_t(86400) * kRate), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        Decoded d;
+        Decode(c.file, d);
+        EXPECT_EQ(d.pcm != nullptr, c.loads);
+        if (d.pcm) EXPECT_EQ(d.channels, 2);
+    }
+}
+
 TEST(LoadOGG, DamagedStreams) {
     const auto good = oggfix::EncodeTone(2, 22050, 6000);
     ASSERT_FALSE(good.empty());
