@@ -22,6 +22,15 @@ constexpr int64_t kMaxDecodedBytes = 0x7fffffff;
 // game's longest tune lasts a few minutes, so anything beyond is a hostile file.
 constexpr int kMaxChannels = 2;
 constexpr int64_t kMaxSeconds = 600;
+// Every allocation of the decoder comes from one block of ours, freed after it: several
+// of its setup-header error paths return without freeing what they took (megabytes for
+// a hostile codebook size), and no header can make it take more than this. Real
+// streams need a few hundred KiB.
+constexpr int kDecoderArenaBytes = 4 << 20;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
 
 struct VorbisCloser {
     void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
@@ -106,8 +115,11 @@ unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format,
     const bool fits = CommentHeaderFits(file);
     if (std::fseek(file, start, SEEK_SET) != 0 || !fits) return nullptr;
 
+    std::unique_ptr<char, FreeDeleter> arena(static_cast<char*>(std::malloc(kDecoderArenaBytes)));
+    if (!arena) return nullptr;
+    stb_vorbis_alloc alloc{arena.get(), kDecoderArenaBytes};
     int error = 0;
-    stb_vorbis* raw = stb_vorbis_open_file(file, /*close_handle_on_close=*/0, &error, nullptr);
+    stb_vorbis* raw = stb_vorbis_open_file(file, /*close_handle_on_close=*/0, &error, &alloc);
     if (!raw) return nullptr;
     std::unique_ptr<stb_vorbis, VorbisCloser> vorbis(raw);
 

@@ -117,8 +117,31 @@ TEST(LoadOGG, RefusesWideAndLongStreams) {
         Decoded d;
         Decode(c.file, d);
         EXPECT_EQ(d.pcm != nullptr, c.loads);
-        if (d.pcm) EXPECT_EQ(d.channels, 2);
+        if (d.pcm) {
+            EXPECT_EQ(d.channels, 2);
+        }
     }
+}
+
+// A setup header found by fuzzing: a sparse codebook of millions of entries, then an
+// error. The decoder used to keep the lengths it had allocated for it (5 MB per load).
+TEST(LoadOGG, HostileSetupHeaderLeavesNoMemoryBehind) {
+    std::FILE* f = std::fopen(SKARNEL_FUZZ_CORPUS "/ogg/setup-leak.ogg", "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> file(8192);
+    file.resize(std::fread(file.data(), 1, file.size(), f));
+    std::fclose(f);
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;  // small blocks and mapped large ones
+    };
+    const size_t before = inUse();
+    for (int i = 0; i < 10; ++i) {
+        Decoded d;
+        Decode(file, d);
+        EXPECT_EQ(d.pcm, nullptr);
+    }
+    EXPECT_LT(inUse(), before + (1u << 20));
 }
 
 TEST(LoadOGG, DamagedStreams) {
