@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "host/ogg.h"
 #include "tests/audio/ogg_fixture.h"
@@ -142,6 +145,25 @@ TEST(LoadOGG, HostileSetupHeaderLeavesNoMemoryBehind) {
         EXPECT_EQ(d.pcm, nullptr);
     }
     EXPECT_LT(inUse(), before + (1u << 20));
+}
+
+// Every input the fuzz target found and that is kept: null, or a well-formed sound,
+// without a read outside its buffers (the sanitizer build checks each).
+TEST(LoadOGG, KeptFuzzFindingsLoadSafely) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SKARNEL_FUZZ_CORPUS "/ogg")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Decoded d;
+        Decode(file, d);
+        ++files;
+        if (!d.pcm) continue;
+        EXPECT_GT(d.length, 0);
+        EXPECT_TRUE(d.channels == 1 || d.channels == 2);
+        EXPECT_GE(malloc_usable_size(d.pcm), size_t(d.length) * d.channels * 2);
+    }
+    EXPECT_GE(files, 2);
 }
 
 TEST(LoadOGG, DamagedStreams) {
