@@ -70,12 +70,12 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cd $(TSAN_BUILD) && $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -L tsan $(CTEST_ARGS)
 
 # The libFuzzer targets (clang, ASan and UBSan), each run for FUZZ_SECONDS from seeds
-# made of real saves. Not part of `make test`.
+# made by the project's own code. Not part of `make test`; .ci/run runs it after.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNEL_FUZZ=ON \
 	  -DSKARNEL_BENCH=OFF -DSKARNEL_FUZZ_SECONDS=$(FUZZ_SECONDS)
-	cmake --build $(FUZZ_BUILD) --target load_fuzzer load_fuzz_corpus -j $(JOBS)
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz $(CTEST_ARGS)
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz $(CTEST_ARGS)
 
 bench: build
 	cd $(BUILD)/bin && for b in bench_*; do $(CURDIR)/scripts/with-display.sh ./$$b || exit 1; done

@@ -78,7 +78,25 @@ void RemoveStaleTempFiles(const std::string& destination) {
 
 }  // namespace
 
-String VoGame::LoadState() { return LoadString(String(kStateFilePath)); }
+// Reads at most one byte past the limit, so a huge file (or an endless device behind a
+// link) costs no more than that; a file over the limit is no save of this game and
+// loads as the empty state. Nothing here writes it: it stays until the next save.
+String VoGame::LoadState() {
+  VoFile file(OpenFile(String(kStateFilePath), String("rb")));
+  if (!file) return String();
+  std::string bytes;
+  char block[kFileBlockSize];
+  for (;;) {
+    const size_t n = std::fread(block, 1, sizeof block, file.get());
+    bytes.append(block, n);
+    if (bytes.size() > static_cast<size_t>(kMaxStateFileBytes)) return String();
+    if (n < sizeof block) break;
+  }
+  if (bytes.empty()) return String();
+  VoFile text(fmemopen(bytes.data(), bytes.size(), "rb"));
+  if (!text) return String();
+  return String::Load(text.get());
+}
 
 int VoGame::SaveState(const String& state) {
   const String mapped = PathToFilePath(String(kStateFilePath));

@@ -60,22 +60,22 @@ void SkipPadByte(std::FILE* file) {
     if (c != 0 && c != EOF) std::ungetc(c, file);
 }
 
-// Reads up to `want` bytes of sample data. A data chunk that claims more than the
-// file holds (a cut file, or a streaming writer's placeholder size) yields the
-// bytes that are present; the buffer is never larger than what was really read.
-unsigned char* ReadData(std::FILE* file, uint32_t want, size_t& got) {
-    got = 0;
+// Reads the `want` bytes of sample data. A data chunk that claims more than the file
+// holds (a cut file, or a streaming writer's placeholder size) is refused: null, and
+// nothing larger than the bytes really left is ever allocated.
+unsigned char* ReadData(std::FILE* file, uint32_t want) {
     long left = BytesLeft(file);
     if (left >= 0) {
-        size_t size = want < uint64_t(left) ? want : size_t(left);
-        if (size == 0) return nullptr;
-        auto* data = static_cast<unsigned char*>(std::malloc(size));
-        if (!data) return nullptr;
-        got = std::fread(data, 1, size, file);
+        if (want == 0 || want > uint64_t(left)) return nullptr;
+        auto* data = static_cast<unsigned char*>(std::malloc(want));
+        if (data && std::fread(data, 1, want, file) != want) {
+            std::free(data);
+            return nullptr;
+        }
         return data;
     }
     // Unseekable stream: grow in blocks so memory follows the bytes actually read.
-    size_t cap = 0;
+    size_t got = 0, cap = 0;
     unsigned char* data = nullptr;
     while (got < want) {
         size_t step = want - got < 65536 ? want - got : 65536;
@@ -88,6 +88,10 @@ unsigned char* ReadData(std::FILE* file, uint32_t want, size_t& got) {
         size_t n = std::fread(data + got, 1, step, file);
         got += n;
         if (n < step) break;
+    }
+    if (got < want) {
+        std::free(data);
+        return nullptr;
     }
     return data;
 }
@@ -134,9 +138,8 @@ unsigned char* LoadWAV(std::FILE* file, int& length, int& channels, int& format,
             if (size & 1) SkipPadByte(file);
             continue;
         }
-        size_t got = 0;
-        unsigned char* data = ReadData(file, size, got);
-        uint64_t frames = got / blockBytes;
+        unsigned char* data = ReadData(file, size);
+        uint64_t frames = data ? size / blockBytes : 0;
         if (frames == 0 || frames * blockBytes > 0x7fffffff) {
             std::free(data);
             return nullptr;

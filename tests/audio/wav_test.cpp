@@ -1,5 +1,5 @@
 // The WAV reader on generated files: the layouts real writers produce, and hostile
-// headers that must end in null or a correct shorter sound, never an over-read.
+// headers that must end in null, never an over-read or a sound cut short.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -57,8 +57,9 @@ const WavCase kCases[] = {
      [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5), -1, false}); }, true, 100, 1, 2},
     {"data not a whole number of frames",
      [](WavShape& s) { s.channels = 2, s.data = wavfix::Ramp(203); }, true, 50, 2, 2},
-    {"data size larger than the file", [](WavShape& s) { s.dataSizeField = 1000; }, true, 100, 1, 2},
-    {"data size 0xFFFFFFFF (streaming writer)", [](WavShape& s) { s.dataSizeField = 0xFFFFFFFF; }, true, 100, 1, 2},
+    {"data size one byte larger than the file", [](WavShape& s) { s.dataSizeField = 201; }, false, 0, 0, 0},
+    {"data size larger than the file", [](WavShape& s) { s.dataSizeField = 1000; }, false, 0, 0, 0},
+    {"data size 0xFFFFFFFF (streaming writer)", [](WavShape& s) { s.dataSizeField = 0xFFFFFFFF; }, false, 0, 0, 0},
     {"24-bit samples keep their 3 bytes", [](WavShape& s) { s.bits = 24, s.data = wavfix::Ramp(300); }, true, 100, 1, 3},
     {"other chunk larger than the file",
      [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(4), 0x7FFFFFF0}); }, false, 0, 0, 0},
@@ -151,7 +152,7 @@ TEST(LoadWAV, ReadsFromTheCurrentPosition) {
     EXPECT_EQ(d.length, 100);
 }
 
-// A file cut at any byte: null, or a prefix of the right sound.
+// A file cut at any byte is refused: its data chunk is always shorter than it says.
 TEST(LoadWAV, FileCutAnywhere) {
     WavShape s = Base();
     s.channels = 2;
@@ -161,32 +162,38 @@ TEST(LoadWAV, FileCutAnywhere) {
         SCOPED_TRACE(cut);
         Decoded d;
         Decode(Bytes(full.begin(), full.begin() + cut), d);
-        if (!d.pcm) continue;
-        ASSERT_GT(d.length, 0);
-        EXPECT_LT(d.length, 50);
-        EXPECT_EQ(d.channels, 2);
-        EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), size_t(d.length) * 4), 0);
-        EXPECT_LE(malloc_usable_size(d.pcm), cut);
+        EXPECT_EQ(d.pcm, nullptr);
     }
+    Decoded whole;
+    Decode(full, whole);
+    EXPECT_NE(whole.pcm, nullptr);
 }
 
-// A pipe cannot report how much is left: the reader must still stop at the real end.
-TEST(LoadWAV, UnseekableStreamWithOversizedDataChunk) {
-    WavShape s = Base();
-    s.dataSizeField = 0x7FFFFFFF;
-    const Bytes file = wavfix::Build(s);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], file.data(), file.size()), ssize_t(file.size()));
-    close(fds[1]);
-    std::FILE* f = fdopen(fds[0], "rb");
-    ASSERT_NE(f, nullptr);
-    Decoded d;
-    DecodeFile(f, d);
-    std::fclose(f);
-    ASSERT_NE(d.pcm, nullptr);
-    EXPECT_EQ(d.length, 100);
-    EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), 200), 0);
+// A pipe cannot report how much is left: the reader must still stop at the real end,
+// and refuse a data chunk that ends early, while a whole one loads.
+TEST(LoadWAV, UnseekableStream) {
+    for (int64_t sizeField : {int64_t(-1), int64_t(0x7FFFFFFF)}) {
+        SCOPED_TRACE(sizeField);
+        WavShape s = Base();
+        s.dataSizeField = sizeField;
+        const Bytes file = wavfix::Build(s);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], file.data(), file.size()), ssize_t(file.size()));
+        close(fds[1]);
+        std::FILE* f = fdopen(fds[0], "rb");
+        ASSERT_NE(f, nullptr);
+        Decoded d;
+        DecodeFile(f, d);
+        std::fclose(f);
+        if (sizeField >= 0) {
+            EXPECT_EQ(d.pcm, nullptr);
+            continue;
+        }
+        ASSERT_NE(d.pcm, nullptr);
+        EXPECT_EQ(d.length, 100);
+        EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), 200), 0);
+    }
 }
 
 }  // namespace

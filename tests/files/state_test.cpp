@@ -58,6 +58,25 @@ TEST_F(StateFile, MissingOrUnreadableStateLoadsAsEmpty) {
   EXPECT_TRUE(host.LoadState().IsEmpty());
 }
 
+// A state file over 16 MiB is refused unread, as if it were missing, and stays as it is
+// until a save replaces it; one of exactly 16 MiB still loads.
+TEST_F(StateFile, OversizedStateLoadsAsEmptyAndIsKeptUntilTheNextSave) {
+  const std::string head = "KELP_v2.0|1|2|3|";
+  struct Case {
+    size_t size;
+    bool loads;
+  } cases[] = {{size_t(kMaxStateFileBytes), true}, {size_t(kMaxStateFileBytes) + 1, false}, {size_t(64) << 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ScratchDir::Write(".lumostate", head + std::string(c.size - head.size(), '7'));
+    const String loaded = host.LoadState();
+    EXPECT_EQ(loaded.Length(), c.loads ? static_cast<int>(c.size) : 0);
+    EXPECT_EQ(std::filesystem::file_size(".lumostate"), c.size);
+  }
+  ASSERT_EQ(host.SaveState(String("KELP_v2.0|")), kSaveOk);
+  EXPECT_EQ(SavedBytes(), "KELP_v2.0|");
+}
+
 TEST_F(StateFile, SaveThroughALinkKeepsTheLink) {
   ScratchDir::Write("real.state", "old");
   std::filesystem::create_symlink("real.state", ".lumostate");

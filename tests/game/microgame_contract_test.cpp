@@ -73,7 +73,9 @@ TEST(MicrogameContract, AnIdlePlayerLoses) {
             EXPECT_TRUE(hit || (State() == G::kStageWon && ran == start)) << "state " << State() << " after " << ran;
             break;
         }
-        if (State() == G::kStageLost) EXPECT_EQ(Score(), score) << "a loss scores nothing";
+        if (State() == G::kStageLost) {
+          EXPECT_EQ(Score(), score) << "a loss scores nothing";
+        }
       }
     }
   }
