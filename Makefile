@@ -9,7 +9,9 @@ JOBS       ?= $(shell nproc)
 GAME_HOME  ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/skarnel
 CTEST_ARGS ?=
 
-.PHONY: all deps build play test test-release test-asan test-tsan fuzz bench data-preview clean
+PREFIX     ?= /usr/local
+
+.PHONY: all deps build play serve install package package-check test test-release test-asan test-tsan fuzz bench data-preview clean
 
 all: build
 
@@ -22,9 +24,28 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game, with the bundled score server beside it unless SKARNEL_SCORE_SERVER is set.
 play: build
+	@$(CURDIR)/scripts/play.sh $(CURDIR)/$(BUILD)/bin "$(GAME_HOME)"
+
+# The score server alone, in the foreground, on the game's database (Ctrl-C stops it).
+SERVE_LISTEN ?= 127.0.0.1:8518
+serve: build
 	@mkdir -p "$(GAME_HOME)"
-	@cd "$(GAME_HOME)" && $(CURDIR)/scripts/with-display.sh $(CURDIR)/$(BUILD)/bin/skarnel
+	$(CURDIR)/$(BUILD)/bin/skarnel-scores --listen $(SERVE_LISTEN) --database "$(GAME_HOME)/scores.db"
+
+# The game, its data, launcher, desktop entry, icons, metainfo and man pages under
+# $(PREFIX) (DESTDIR is honoured for staging).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package skarnel_<version>_<arch>.deb in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# The package built and checked: file list and runtime-only dependencies.
+package-check: build
+	bash scripts/check-package.sh $(BUILD)
 
 test: test-release test-asan
 
@@ -49,12 +70,12 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cd $(TSAN_BUILD) && $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -L tsan $(CTEST_ARGS)
 
 # The libFuzzer targets (clang, ASan and UBSan), each run for FUZZ_SECONDS from seeds
-# made of real saves. Not part of `make test`.
+# made by the project's own code. Not part of `make test`; .ci/run runs it after.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNEL_FUZZ=ON \
 	  -DSKARNEL_BENCH=OFF -DSKARNEL_FUZZ_SECONDS=$(FUZZ_SECONDS)
-	cmake --build $(FUZZ_BUILD) --target load_fuzzer load_fuzz_corpus -j $(JOBS)
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz $(CTEST_ARGS)
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz $(CTEST_ARGS)
 
 bench: build
 	cd $(BUILD)/bin && for b in bench_*; do $(CURDIR)/scripts/with-display.sh ./$$b || exit 1; done

@@ -52,6 +52,7 @@ gxtkAudio::gxtkAudio() {
 
 void gxtkAudio::mark() {
     Object::mark();
+    gc_mark_q(m_prepared);
     // A sample stays alive while it can still be heard; once its channel has finished,
     // the reference is dropped so the sample (and its buffer) can go.
     for (int i = 0; i < kChannels; ++i) {
@@ -149,7 +150,8 @@ void gxtkAudio::SetRate(int channel, float rate) {
 
 int gxtkAudio::PlayMusic(const String& path, int flags) {
     StopChannel(kMusicChannel);
-    gxtkSample* sample = LoadSample(path);
+    gxtkSample* sample = TakePreparedMusic(path);
+    if (!sample) sample = LoadSample(path);
     if (!sample) return -1;
     return PlaySample(sample, kMusicChannel, flags);
 }

@@ -7,7 +7,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <memory>
+
 #include "audio/sample.h"
+#include "host/audio_data.h"  // VoAudioStream, the tune being prepared
 #include "runtime/object.h"
 #include "runtime/string.h"
 
@@ -55,7 +58,9 @@ class gxtkAudio : public Object {
     virtual void SetVolume(int channel, float volume);  // gain, 1 is full
     virtual void SetPan(int channel, float pan);        // radians: 0 ahead, +right, -left
     virtual void SetRate(int channel, float rate);      // pitch, 1 is normal speed
-    virtual int PlayMusic(const String& path, int flags);  // 0, or -1 when it cannot load
+    // 0, or -1 when it cannot load. A path prepared with PrepareMusic plays its sample
+    // (finishing the decoding now if it is still running) instead of decoding again.
+    virtual int PlayMusic(const String& path, int flags);
     virtual void StopMusic();
     virtual void PauseMusic();
     virtual void ResumeMusic();
@@ -64,6 +69,23 @@ class gxtkAudio : public Object {
 
     // Whether OpenAL reports the channel's source stopped (a finished one-shot sample).
     bool SourceStopped(int channel);
+
+    // Music decoded ahead of time (audio/music_preparation.cpp), so that starting a
+    // tune costs no decoding: PrepareMusic opens the file, each PrepareMusicStep decodes
+    // the next kPrepareSliceFrames frames and, after the last, makes the sample. The
+    // sample then stays for every later PlayMusic of the same path. Preparing another
+    // path drops the previous one.
+    static constexpr int kPrepareSliceFrames = 8192;
+    void PrepareMusic(const String& path);
+    bool PrepareMusicStep();                 // true while decoding work remains
+    bool MusicPrepared(const String& path);  // its sample is ready
+    // The prepared sample of `path`, the decoding finished first if needed; null for
+    // another path or a file that did not decode.
+    gxtkSample* TakePreparedMusic(const String& path);
+
+    String m_preparedPath;                       // empty: nothing prepared
+    gc_ref<gxtkSample> m_prepared;               // the sample, once decoded
+    std::unique_ptr<VoAudioStream> m_preparing;  // the decoding under way
 
  private:
     static bool ValidChannel(int channel) { return channel >= 0 && channel < kChannels; }

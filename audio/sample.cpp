@@ -66,6 +66,10 @@ bool gxtkAudio::LoadSample__UNSAFE__(gxtkSample* sample, const String& path) {
     int length = 0, channels = 0, format = 0, hertz = 0;
     unsigned char* data = VoGame::_game->LoadAudioData(path, &length, &channels, &format, &hertz);
     if (!data) return false;
+    return FillSampleBuffer(sample, data, length, channels, format, hertz);
+}
+
+bool FillSampleBuffer(gxtkSample* sample, unsigned char* data, int length, int channels, int format, int hertz) {
     // A layout OpenAL cannot play (more than two channels, 24-bit samples) is
     // refused here rather than turned into a sample with an empty buffer.
     const ALenum alFormat = BufferFormat(channels, format);

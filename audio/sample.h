@@ -26,3 +26,7 @@ class gxtkSample : public Object {
 void FlushDiscarded();
 // Buffers waiting for deletion (diagnostics and tests).
 int DiscardedBufferCount();
+
+// Fills `sample` with a new OpenAL buffer holding decoded PCM (the layout LoadAudioData
+// reports) and frees `data` in every case; false for a layout OpenAL cannot play.
+bool FillSampleBuffer(gxtkSample* sample, unsigned char* data, int length, int channels, int format, int hertz);

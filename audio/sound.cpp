@@ -54,6 +54,10 @@ void vo_audio_SetChannelRate(int channel, float rate) {
 int vo_audio_PlayMusic(const String& path, int flags) {
     return vo_audio_device ? vo_audio_device->PlayMusic(vo_data_FixDataPath(path), flags) : -1;
 }
+void vo_audio_PrepareMusic(const String& path) {
+    if (vo_audio_device) vo_audio_device->PrepareMusic(vo_data_FixDataPath(path));
+}
+bool vo_audio_PrepareMusicStep() { return vo_audio_device && vo_audio_device->PrepareMusicStep(); }
 void vo_audio_StopMusic() {
     if (vo_audio_device) vo_audio_device->StopMusic();
 }

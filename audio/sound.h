@@ -30,6 +30,10 @@ void vo_audio_SetChannelVolume(int channel, float volume);
 void vo_audio_SetChannelPan(int channel, float pan);  // radians
 void vo_audio_SetChannelRate(int channel, float rate);
 int vo_audio_PlayMusic(const String& path, int flags);  // 0, or -1 when it cannot load
+// Decodes a music file ahead of time, a slice per step, for a later vo_audio_PlayMusic
+// of the same path (gxtkAudio::PrepareMusic); the step is true while work remains.
+void vo_audio_PrepareMusic(const String& path);
+bool vo_audio_PrepareMusicStep();
 void vo_audio_StopMusic();
 void vo_audio_PauseMusic();
 void vo_audio_ResumeMusic();

@@ -8,13 +8,20 @@
 // rasteriser threads included), whole-frame CPU time, each as median and worst, and the
 // process's peak resident memory. Goals: update under 0.5 ms, the frame well inside
 // 16.7 ms.
+//
+// BM_WholeRun times every update of one whole visit instead: the first frame of the
+// loading screen, the menu, a game start, stage switches, the loss and the return to
+// the menu. Goal: no update above 4 ms of CPU time (no visible hitch anywhere).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "framework/globals.h"
@@ -48,10 +55,11 @@ struct Series {
   double Worst() { return *std::max_element(ms.begin(), ms.end()); }
 };
 
-// One windowed host with the game created, started and past its loading screen.
+// One windowed host with the game created, started and (unless asked not to) past its
+// loading screen.
 class GameWindow {
  public:
-  bool Open() {
+  bool Open(bool skipLoading = true) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     glfwSetErrorCallback(VoGlfwGame::OnGlfwError);
     if (!glfwInit()) return false;
@@ -61,7 +69,7 @@ class GameWindow {
     vo_mygame_InitModules();
     (new c_MyGame())->m_new();
     host_->StartGame();
-    while (vo_kelp_KELP_Loader != 0) Frame(nullptr, nullptr);
+    while (skipLoading && vo_kelp_KELP_Loader != 0) Frame(nullptr, nullptr);
     return true;
   }
   ~GameWindow() {
@@ -160,6 +168,79 @@ void BM_MicrogameFrame(benchmark::State& state) {
   state.counters["intro_and_switch_worst_update_ms"] = start.Worst();
 }
 BENCHMARK(BM_MicrogameFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole run a player sees, every update timed: loading (from its first update),
+// 120 updates of menu, a game at difficulty 1 whose first five stages are won as soon
+// as they are playing, a sixth stage lost, the game-over sequence, the return to the
+// menu (which files the score and saves) and 120 more updates of menu. The save goes
+// to a scratch working directory.
+void BM_WholeRun(benchmark::State& state) {
+  char scratch[] = "/tmp/bench_game_XXXXXX";
+  if (!mkdtemp(scratch) || chdir(scratch) != 0) {
+    state.SkipWithError("no scratch directory");
+    return;
+  }
+  GameWindow game;
+  if (!game.Open(/*skipLoading=*/false)) {
+    state.SkipWithError("no display");
+    return;
+  }
+  struct Phase {
+    const char* name;
+    Series update;
+  };
+  Phase loading{"loading", {}}, menu{"menu", {}}, start{"start", {}}, play{"play", {}}, back{"back", {}};
+  Series unused;
+  G* app = static_cast<G*>(vo_app__app.get());
+  int worstStep = 0;  // loading step of the slowest loading update
+  constexpr int kWonStages = 5;
+  constexpr int kPlayLimit = 20000;  // updates: a stuck run ends the measurement
+  for (auto _ : state) {
+    while (vo_kelp_KELP_Loader != 0) {
+      const int step = vo_kelp_KELP_Loader;
+      game.Frame(&loading.update, &unused);
+      if (loading.update.ms.back() >= loading.update.Worst()) worstStep = step;
+    }
+    for (int i = 0; i < 120; ++i) game.Frame(&menu.update, &unused);
+    vo_kelp_KELP_GameType = 1;
+    vo_kelp_KELP_GameMode = G::kModeStarting;
+    game.Frame(&start.update, &unused);
+    int won = 0, n = 0;
+    for (; n < kPlayLimit && vo_kelp_KELP_GameMode == G::kModePlaying; ++n) {
+      const bool playing = vo_kelp_plr[G::kSlotWipe] == G::kNoWipe &&
+                           vo_kelp_plr[G::kSlotState] == G::kStagePlaying && vo_kelp_plr[G::kSlotSetup] == G::kSetupDone;
+      if (playing && won < kWonStages) {
+        app->p_Win();
+        ++won;
+      } else if (playing) {
+        app->p_Kill();
+      }
+      game.Frame(&play.update, &unused);
+    }
+    for (int i = 0; i < 120; ++i) game.Frame(&back.update, &unused);
+    if (n == kPlayLimit || won < kWonStages) {
+      state.SkipWithError("the game did not run its stages and end");
+      return;
+    }
+  }
+  double worst = 0;
+  std::string where;
+  for (Phase* p : {&loading, &menu, &start, &play, &back}) {
+    const double w = p->update.Worst();
+    state.counters[std::string(p->name) + "_worst_update_ms"] = w;
+    if (w > worst) {
+      worst = w;
+      where = p->name;
+    }
+  }
+  state.counters["run_worst_update_ms"] = worst;
+  state.counters["loading_worst_step"] = worstStep;
+  state.counters["updates"] = static_cast<double>(loading.update.ms.size() + menu.update.ms.size() +
+                                                  start.update.ms.size() + play.update.ms.size() +
+                                                  back.update.ms.size());
+  state.SetLabel("worst update in " + where);
+}
+BENCHMARK(BM_WholeRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,20 @@
 // Unified controls: the key and pad-button tables, the shaping of one control block
 // (digital directions, the smoothed stick with its dead zone and release easing), the
 // keyboard-into-pad mix, and the queries. The pointer lives in controls_pointer.cpp.
+//
+// A source reads as held while its key is down, and also in the one update after a
+// press that was already released again before that update began (a quick tap, or any
+// tap on a machine that renders slowly), so no press goes unseen:
+//
+//   events:     down A, up A          (both between two updates)
+//   update:            | held(A)=1 |  held(A)=0 |
 #include "framework/controls.h"
 
 #include <cmath>
 #include <iterator>  // std::size
 
 #include "framework/globals.h"
-#include "host/input.h"  // vo_input_KeyDown, vo_input_JoyX, vo_input_JoyY
+#include "host/input.h"  // vo_input_KeyDown, vo_input_KeyHit, vo_input_JoyX, vo_input_JoyY
 
 namespace {
 
@@ -153,12 +160,14 @@ void MixControlBlocks(float* keyboard, float* pad0) {
 
 }  // namespace kelp
 
+bool vo_kelp__Held(int code) { return vo_input_KeyDown(code) || vo_input_KeyHit(code) > 0; }
+
 void vo_kelp_DoControls() {
     float* control = vo_kelp_KELP_Control.begin();
 
     kelp::ControlSource keys;
     ReadTable(keys, kKeyboardKeys, static_cast<int>(std::size(kKeyboardKeys)),
-              [](int code) { return vo_input_KeyDown(code); });
+              [](int code) { return vo_kelp__Held(code); });
     kelp::BuildControlBlock(control, keys);
 
     const bool invertLeft = vo_kelp_KELP_Set[kSetInvertLeftY] == 1;
@@ -167,7 +176,7 @@ void vo_kelp_DoControls() {
         kelp::ControlSource src;
         const int base = kPadKeyBase + kPadKeyStride * pad;
         ReadTable(src, kPadButtons, static_cast<int>(std::size(kPadButtons)),
-                  [base](int button) { return vo_input_KeyDown(base + button); });
+                  [base](int button) { return vo_kelp__Held(base + button); });
         src.stickX = vo_input_JoyX(0, pad);
         src.stickY = vo_input_JoyY(0, pad);
         src.stick2X = vo_input_JoyX(1, pad);

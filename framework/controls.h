@@ -98,6 +98,10 @@ bool vo_kelp_MouseIn_Centered(float cx, float cy, float w, float h);
 bool vo_kelp_MouseIn_Radius(float x, float y, float r);
 float vo_kelp_Dist(float x1, float y1, float x2, float y2);
 
+// Whether an input code counts as held in this update: down now, or pressed since the
+// previous update even if already released (a tap shorter than one update).
+bool vo_kelp__Held(int code);
+
 // Switches; each stores its argument.
 void vo_kelp_MixControls(int on);
 void vo_kelp_AllowMouseAnalogue(int on);

@@ -4,7 +4,7 @@
 #include "framework/controls.h"
 #include "framework/convert.h"
 #include "framework/globals.h"
-#include "host/input.h"  // vo_input_KeyDown, vo_input_MouseX, vo_input_TouchX
+#include "host/input.h"  // vo_input_MouseX, vo_input_TouchX
 
 namespace kelp {
 
@@ -33,7 +33,7 @@ void vo_kelp_DoPointer() {
     const float scale = vo_kelp_KELP_Scale > 0 ? vo_kelp_KELP_Scale : 1.0f;
     float* touch = vo_kelp_KELP_Touch.begin();
 
-    touch[kTouchPrimary] = vo_input_KeyDown(c_InputDevice::kMouseLeft) ? 1.0f : 0.0f;
+    touch[kTouchPrimary] = vo_kelp__Held(c_InputDevice::kMouseLeft) ? 1.0f : 0.0f;
     touch[kTouchPrimary + 1] = vo_input_MouseX() / scale;
     touch[kTouchPrimary + 2] = vo_input_MouseY() / scale;
     touch[0] = 0;
@@ -41,7 +41,7 @@ void vo_kelp_DoPointer() {
     bool first = true;
     for (int t = 0; t < kTouchEntries; ++t) {
         float* entry = touch + kTouchStride * t;
-        if (!vo_input_KeyDown(c_InputDevice::kTouchBase + t)) {
+        if (!vo_kelp__Held(c_InputDevice::kTouchBase + t)) {
             entry[0] = 0;
             continue;
         }

@@ -1,20 +1,12 @@
-// The score scrambler's table and the scrambling itself. Both work in 64 bits and
-// normalise every remainder into 0..94, so any keyword, game number or table content
-// gives alphabet characters only.
+// The score scrambler on the framework's globals: the table lives in
+// vo_kelp_KELP_Scramble, the arithmetic in the scrambler core that the score server
+// links as well.
 #include "framework/scramble.h"
 
 #include <climits>
+#include <string>
 
 #include "framework/globals.h"
-
-namespace {
-
-int Mod(long long v) {
-  const long long r = v % kScrambleSize;
-  return static_cast<int>(r < 0 ? r + kScrambleSize : r);
-}
-
-}  // namespace
 
 int vo_kelp_SetGameNumber(int number) {
   vo_kelp_KELP_GameNum = number == INT_MIN ? INT_MAX : (number < 0 ? -number : number);
@@ -30,27 +22,33 @@ int vo_kelp_SetKeyword(const String& keyword) {
 
 int vo_kelp_Rescramble() {
   const String& keyword = vo_kelp_KELP_Keyword;
-  const int game = vo_kelp_KELP_GameNum;
-  if (keyword.IsEmpty() || game <= 0) return 0;
-  Array<int>& table = vo_kelp_KELP_Scramble;
-  const int len = keyword.Length();
-  for (int i = 0; i < kScrambleTable; ++i) {
-    table[i] = Mod(static_cast<long long>(i) + keyword[i % len] + game);
+  int steps[kScrambleTable];
+  if (!BuildScrambleSteps(std::u16string_view(keyword.Data(), static_cast<size_t>(keyword.Length())),
+                          vo_kelp_KELP_GameNum, steps)) {
+    return 0;
   }
+  Array<int>& table = vo_kelp_KELP_Scramble;
+  for (int i = 0; i < kScrambleTable; ++i) table[i] = steps[i];
   return 0;
 }
 
-String vo_kelp_Scramble(const String& text) {
-  const Array<int>& table = vo_kelp_KELP_Scramble;
+namespace {
+
+using UnitPass = void (*)(const int*, const char16_t*, char16_t*, std::size_t);
+
+String RunPass(const String& text, UnitPass pass) {
   const int n = text.Length();
   if (n == 0) return String();
+  int steps[kScrambleTable];
+  const Array<int>& table = vo_kelp_KELP_Scramble;
+  for (int i = 0; i < kScrambleTable; ++i) steps[i] = table[i];
   std::u16string out(static_cast<size_t>(n), u' ');
-  int a = 0;
-  for (int i = 0; i < n; ++i) {
-    a = Mod(static_cast<long long>(a) + table[i % kScrambleTable]);
-    const int c = text[i];
-    const int o = c >= kScrambleBase && c < kScrambleBase + kScrambleSize ? c - kScrambleBase : 0;
-    out[static_cast<size_t>(i)] = static_cast<char16_t>(kScrambleBase + Mod(a + o));
-  }
+  pass(steps, text.Data(), out.data(), static_cast<size_t>(n));
   return String(out.data(), n);
 }
+
+}  // namespace
+
+String vo_kelp_Scramble(const String& text) { return RunPass(text, ScrambleUnits); }
+
+String vo_kelp_Unscramble(const String& text) { return RunPass(text, UnscrambleUnits); }

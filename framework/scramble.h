@@ -4,15 +4,8 @@
 // and keyword; nothing here is a secret-keeping cipher.
 #pragma once
 
+#include "framework/scramble_core/scramble_core.h"  // kScrambleBase, kScrambleSize, the arithmetic
 #include "runtime/string.h"
-
-// The alphabet: the kScrambleSize consecutive codes from kScrambleBase, that is every
-// printable ASCII character from space to "~" (the submission's "{" separators and
-// every character a name can hold among them). Fixed for good: the score server
-// depends on it.
-inline constexpr int kScrambleBase = 32;
-inline constexpr int kScrambleSize = 95;
-inline constexpr int kScrambleTable = 64;  // vo_kelp_KELP_Scramble
 
 // Game number := |number| (saturating), then the table is rebuilt. Always 0.
 int vo_kelp_SetGameNumber(int number);
@@ -25,3 +18,6 @@ int vo_kelp_Rescramble();
 // character i becomes base + (a + (code - base)) mod 95; a character outside the
 // alphabet counts as its first one (the space).
 String vo_kelp_Scramble(const String& text);
+// The inverse of vo_kelp_Scramble under the same table: Unscramble(Scramble(t)) == t for
+// every text t of alphabet characters.
+String vo_kelp_Unscramble(const String& text);

@@ -112,6 +112,12 @@ void vo_kelp_PlayTune(const String& name, int flags) {
     vo_kelp_ApplyMusicVolume();
 }
 
+void vo_kelp_PrepareTune(const String& name) {
+    if (vo_audio_device && !name.IsEmpty()) vo_audio_PrepareMusic(kelp::TuneFileName(vo_kelp_KELP_GameNum, name));
+}
+
+bool vo_kelp_PrepareTuneStep() { return vo_audio_PrepareMusicStep(); }
+
 void vo_kelp_StopTune() {
     if (vo_audio_device) vo_audio_StopMusic();
     vo_kelp_KELP_MusicPlaying = kMusicNone;

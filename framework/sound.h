@@ -45,6 +45,11 @@ void vo_kelp_LoadSFX(int slot, int number);
 void vo_kelp_PlaySFX(int slot, float rate = kSfxRandomRate, float volume = kSfxDefaultVolume, float pan = 0);
 // Starts a tune ("-1" replays the last one); flags non-zero loops.
 void vo_kelp_PlayTune(const String& name, int flags);
+// Decodes a tune ahead of time, one slice per vo_kelp_PrepareTuneStep, so that a later
+// vo_kelp_PlayTune of the same name starts it without decoding (the loading screen
+// prepares the game's tune this way). The step is true while work remains.
+void vo_kelp_PrepareTune(const String& name);
+bool vo_kelp_PrepareTuneStep();
 void vo_kelp_StopTune();
 void vo_kelp_PauseTune();   // only while playing
 void vo_kelp_ResumeTune();  // only while paused

@@ -52,6 +52,7 @@ constexpr AssetRow kAssetTable[] = {
     {62, K::kSound, 12, nullptr, 0, 0, 0},
     {63, K::kSound, 13, nullptr, 0, 0, 0},
     {64, K::kSound, 95, nullptr, 0, 0, 0},                // microgame won
+    {65, K::kTune, 0, kGameTune, 0, 0, 0},                // decoded a slice per later step
 };
 
 const int kAssetCount = static_cast<int>(std::size(kAssetTable));

@@ -1,6 +1,7 @@
 // The loading screen: one asset-table step per update for 361 updates, a backdrop, the
 // logo falling together tile by tile, and the "Loading" text. Loading never waits for
 // files: a missing file leaves its slot empty and the screen runs its full length.
+// The game's tune is decoded a slice per step in the background of the later steps.
 #include "game/assets.h"
 #include "game/my_game.h"
 #include "framework/draw.h"
@@ -25,6 +26,7 @@ void LoadRow(const AssetRow& row) {
       break;
     case AssetKind::kSound: vo_kelp_LoadSFX(row.slot, -1); break;
     case AssetKind::kPlaySound: vo_kelp_PlaySFX(row.slot); break;
+    case AssetKind::kTune: vo_kelp_PrepareTune(String(row.name)); break;
   }
 }
 
@@ -56,6 +58,7 @@ void DrawFallingLogo(int s) {
 int c_MyGame::p_LoadScreen() {
   const int step = vo_kelp_KELP_Loader;
   if (step == 1) vo_kelp_KELP_Set[kSetLoaded] = 1;
+  vo_kelp_PrepareTuneStep();  // a slice of the tune started at an earlier step
   for (int i = 0; i < kAssetCount; ++i) {
     if (kAssetTable[i].step == step) LoadRow(kAssetTable[i]);
   }

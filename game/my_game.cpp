@@ -8,8 +8,12 @@
 
 #include "audio/sound.h"          // vo_audio_StopMusic
 #include "framework/controls.h"   // vo_kelp_LockKeys
+#include "framework/credits.h"     // vo_kelp_Credits, vo_kelp_DefaultCredits
+#include "framework/name_entry.h"  // vo_kelp_EnterName
 #include "framework/game_over.h"  // vo_kelp_GameOver
 #include "framework/globals.h"
+#include "framework/options.h"    // vo_kelp_Options
+#include "framework/pause_menu.h" // vo_kelp_InGame
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/random.h"
 #include "framework/save.h"       // vo_kelp_Load, vo_kelp_Save
@@ -17,6 +21,7 @@
 #include "framework/scramble.h"   // vo_kelp_Rescramble
 #include "framework/screen.h"
 #include "framework/stars.h"
+#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword, shared with the score server
 #include "framework/world.h"
 #include "graphics/context.h"     // vo_graphics_Init
 #include "net/async_event.h"
@@ -24,10 +29,6 @@
 
 namespace {
 
-// The scrambler keyword built into the game (58 characters); a deployment that shares
-// a different keyword with its score server sets SKARNEL_SCORE_KEYWORD instead.
-constexpr const char kBuiltInScoreKeyword[] = "Skarnel glitch run: fourteen microgames, one score table!!";
-static_assert(sizeof(kBuiltInScoreKeyword) - 1 == 58, "the scrambler keyword has 58 characters");
 
 template <class T>
 void ClearAll(Array<T>& a) {
@@ -39,7 +40,7 @@ void ClearAll(Array<T>& a) {
 String vo_mygame_ScoreKeyword() {
   const char* value = std::getenv(kScoreKeywordVariable);
   if (value && *value) return String::FromUtf8(value);
-  return String(kBuiltInScoreKeyword);
+  return String(kDefaultScoreKeyword);
 }
 
 void vo_mygame_InitModules() {
@@ -99,7 +100,14 @@ int c_MyGame::p_OnCreate() {
   vo_kelp_KELP_EndofGame = 0;
   vo_kelp_KELP_EndReason = 0;
 
+  // The credits end with an empty entry, which the show never puts in the middle: the
+  // list of coming headings shows it as a gap between the last heading and the first.
+  vo_kelp_DefaultCredits();
+  vo_kelp_AddCredit(String(), String(), String(), String(), String());
+
   for (int i = 0; i < vo_kelp_Joy_Disable.Length(); ++i) vo_kelp_Joy_Disable[i] = 0;
+  // The saved best scores go out once at start; the answer fills the online boards.
+  p_SendScores(kSubmitScores);
   vo_kelp_KELP_ForceSend = 0;
   return 0;
 }
@@ -138,7 +146,7 @@ int c_MyGame::p_OnUpdate() {
           } else if (vo_kelp_KELP_Paused == 0) {
             p_Game_Loop();
           }
-          // The pause overlay joins here once it is part of the program.
+          vo_kelp_InGame();  // the pause button and the pause screen, after the game loop
           break;
         default: break;
       }
@@ -148,20 +156,36 @@ int c_MyGame::p_OnUpdate() {
   }
 
   vo_kelp_Buffer();
+  // A forced send (a name was just chosen) goes out even while an answer is awaited.
   if (vo_kelp_KELP_ForceSend == 1) {
     vo_kelp_KELP_CanSend = 1;
+    p_SendScores(kSubmitScores);
     vo_kelp_KELP_ForceSend = 0;
   }
   if (!vo_asyncevent__current) vo_asyncevent_UpdateAsyncEvents();
   return 0;
 }
 
-// Options, credits and name entry are screens the program does not have yet: an overlay
-// asked for closes again in the same update, so the menu keeps working.
+namespace {
+
+// The overlay screens by their number in vo_kelp_KELP_OptCred, each examined after the
+// one before has run, so a screen that opens another this update runs it at once.
+struct OverlayRow {
+  int number;
+  int (*screen)();
+};
+constexpr OverlayRow kOverlays[] = {
+    {c_MyGame::kOverlayOptions, vo_kelp_Options},
+    {c_MyGame::kOverlayCredits, vo_kelp_Credits},
+    {c_MyGame::kOverlayName, vo_kelp_EnterName},
+};
+
+}  // namespace
+
 void c_MyGame::RunOverlay() {
-  if (vo_kelp_KELP_OptCred == kOverlayOptions) vo_kelp_KELP_OptCred = kOverlayNone;
-  if (vo_kelp_KELP_OptCred == kOverlayCredits) vo_kelp_KELP_OptCred = kOverlayNone;
-  if (vo_kelp_KELP_OptCred == kOverlayName) vo_kelp_KELP_OptCred = kOverlayNone;
+  for (const OverlayRow& row : kOverlays) {
+    if (vo_kelp_KELP_OptCred == row.number) row.screen();
+  }
 }
 
 int c_MyGame::p_OnRender() {
@@ -181,11 +205,11 @@ int c_MyGame::p_GotoMenu() {
   }
   // Filing sets vo_kelp_KELP_LastPlay and vo_kelp_KELP_LastRank for the score boards and
   // returns the rank (0 a new best, -1 none).
-  vo_kelp_FileScore(vo_kelp_KELP_GameType, vo_kelp_plr[kPlrScore], vo_kelp_plr[kPlrAwards]);
+  const int rank = vo_kelp_FileScore(vo_kelp_KELP_GameType, vo_kelp_plr[kPlrScore], vo_kelp_plr[kPlrAwards]);
 
-  // Counted now; the submission on the 1st, 6th, 11th ... game or a new best follows
-  // once the score exchange is part of the program.
-  vo_kelp_KELP_Set[kSetFinishedGames] += 1;
+  // Submitted after the 1st, 6th, 11th ... finished game and after every new best.
+  const int finished = vo_kelp_KELP_Set[kSetFinishedGames] += 1;
+  if (finished % 5 == 1 || rank == 0) p_SendScores(kSubmitScores);
   vo_kelp_Save();
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "runtime/gc.h"
 #include "runtime/string.h"
 
-class c_MyGame : public c_App {
+class c_MyGame : public c_App, public c_IOnHttpRequestComplete {
  public:
   // ---- numbers of the game ---------------------------------------------------------
   static constexpr int kGameNumber = 518;    // names the data folder and the score table
@@ -165,6 +165,25 @@ class c_MyGame : public c_App {
   int p_TBut(float x, float y, const String& text, int selected, int height);
   String PracticeRowText() const;    // "GOTO <10 x id> ' <instruction>"
 
+  // ---- the online score exchange (game/online_scores.cpp) ----------------------------
+  // One GET both uploads the player's best score of every game type and fetches the
+  // server's top-five tables; at most one is in flight (vo_kelp_KELP_CanSend).
+  static constexpr int kSubmitScores = 0;       // the only submission mode the game uses
+  static constexpr int kOnlineBlockFields = 22;  // answer fields per game type
+  static constexpr int kOnlineEntryFields = 4;   // per rank: -, name, score, -
+  // Builds, scrambles and sends a submission, unless sending is not allowed now or the
+  // player has not chosen a name. Always 0.
+  int p_SendScores(int mode);
+  // The plain submission text before scrambling: identity, name, game number, version
+  // and mode, then each game type's best score and its second value, then "KELP{".
+  String p_ScorePayload(int mode);
+  // Sends GET base + query (query escaped first when escape is 1) as m_request. Always 0.
+  int p_GetURL(const String& base, const String& query, int escape);
+  // The answer (or failure) of a request, on the main thread during the event poll.
+  void p_OnHttpRequestComplete(c_HttpRequest* request) override;
+  // Reads a scoreboard answer into the online tables. Always 0.
+  int p_ManageOnline(const String& text);
+
   // ---- the score boards beside the menu (game/scoreboard.cpp) -----------------------
   // The local "Top 5" of the type the difficulty list points at, centred at (x, y), with
   // the recent games as stars, and the online board mirrored at (screen width - x, y).
@@ -213,6 +232,17 @@ extern const MicrogameRow kMicrogameTable[c_MyGame::kMicrogames + 1];  // ids 0.
 // SKARNEL_SCORE_KEYWORD when it is set and not empty, else the built-in keyword.
 String vo_mygame_ScoreKeyword();
 inline constexpr const char* kScoreKeywordVariable = "SKARNEL_SCORE_KEYWORD";
+
+// The score server as "host" or "host:port": the environment variable
+// SKARNEL_SCORE_SERVER when it is set and not blank, else kDefaultScoreServer.
+String vo_mygame_ScoreServer();
+inline constexpr const char* kScoreServerVariable = "SKARNEL_SCORE_SERVER";
+inline constexpr const char* kDefaultScoreServer = "127.0.0.1:8518";
+// The start of every submission URL: "http://", the server, "/Scores.php?Game=", the
+// four-digit game number and "&Score=".
+String vo_mygame_ScoreURL();
+// Each character of the online escape table replaced by its token, in table order.
+String vo_mygame_EscapeOnline(const String& text);
 
 // Every module's globals at their initial values, lowest layer first: the body of voInit
 // for the game and for test programs that run the real game.

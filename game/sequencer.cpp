@@ -25,6 +25,8 @@
 #include "framework/stars.h"
 #include "framework/text.h"
 #include "game/my_game.h"
+
+#include "game/assets.h"  // kGameTune
 #include "runtime/random.h"
 
 namespace {
@@ -38,7 +40,6 @@ constexpr int kTextLeaveSpeed = 10;   // the instruction slides up this fast aft
 constexpr float kTextGone = -256;
 constexpr float kFirstColour[3] = {0, 0, 128};
 constexpr float kColourStep = 90;     // background components are 0 or 90
-constexpr const char* kGameTune = "Glitch";
 constexpr int kRepeatControls[] = {kCtlLeft, kCtlRight, kCtlUp, kCtlDown, kCtlButton1};
 
 template <class T>

@@ -3,6 +3,7 @@
 // are host/wav.cpp and host/ogg.cpp.
 #include "host/audio_data.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "host/glfw_game.h"
@@ -54,6 +55,52 @@ unsigned char* VoDecodeAudioFile(VoGame& host, const String& path, int* length, 
     return data;
 }
 
+std::unique_ptr<VoAudioStream> VoAudioStream::Open(VoGame& host, const String& path) {
+    const String lower = path.ToLower();
+    const bool ogg = lower.EndsWith(String(".ogg"));
+    if (!ogg && !lower.EndsWith(String(".wav"))) return nullptr;
+    auto stream = std::make_unique<VoAudioStream>();
+    stream->file_.reset(host.OpenFile(path, String("rb")));
+    if (!stream->file_) return nullptr;
+    stream->isOgg_ = ogg;
+    if (ogg) {
+        if (!stream->ogg_.Open(stream->file_.get())) return nullptr;
+    } else {
+        VoAudioStream& s = *stream;
+        s.wav_.reset(LoadWAV(s.file_.get(), s.wavLength_, s.wavChannels_, s.wavFormat_, s.wavHertz_));
+        s.file_.reset();
+        if (!s.wav_) return nullptr;
+    }
+    return stream;
+}
+
+bool VoAudioStream::Step(int frames) { return isOgg_ && ogg_.Step(frames); }
+
+unsigned char* VoAudioStream::Finish(int* length, int* channels, int* format, int* hertz) {
+    int frames = 0, chans = 0, bytes = 0, rate = 0;
+    unsigned char* data = nullptr;
+    if (isOgg_) {
+        while (ogg_.Step(INT32_MAX)) {
+        }
+        data = ogg_.Release(frames, chans, bytes, rate);
+    } else {
+        data = wav_.release();
+        frames = wavLength_, chans = wavChannels_, bytes = wavFormat_, rate = wavHertz_;
+    }
+    file_.reset();
+    if (!data) return nullptr;
+    *length = frames;
+    *channels = chans;
+    *format = bytes;
+    *hertz = rate;
+    gc_ext_malloced(frames * chans * bytes);
+    return data;
+}
+
 unsigned char* VoGlfwGame::LoadAudioData(const String& path, int* length, int* channels, int* format, int* hertz) {
     return VoDecodeAudioFile(*this, path, length, channels, format, hertz);
+}
+
+std::unique_ptr<VoAudioStream> VoGlfwGame::OpenAudioStream(const String& path) {
+    return VoAudioStream::Open(*this, path);
 }

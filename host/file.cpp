@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "host/game.h"
+#include "host/native_path.h"
 #include "runtime/gc.h"  // gc_ext_malloced
 
 void VoFreeDeleter::operator()(void* p) const { std::free(p); }
 
 FILE* VoOpenFilePath(const String& filePath, const char* mode) {
   if (filePath.IsEmpty()) return nullptr;
-  const std::string path = filePath.ToUtf8();
+  const std::string path = VoPathToBytes(filePath);
   // A zero unit would silently cut the name short and open another file.
   if (path.find('\0') != std::string::npos) return nullptr;
   std::string m = mode;

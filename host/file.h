@@ -11,6 +11,7 @@
 
 inline constexpr int kFileBlockSize = 4096;             // whole files are read in these blocks
 inline constexpr int kMaxDataFileBytes = 256 << 20;     // LoadData refuses larger files
+inline constexpr int kMaxStateFileBytes = 16 << 20;  // LoadState refuses larger files
 inline constexpr const char* kStateFilePath = "./.lumostate";  // the persisted state, in the working directory
 
 // SaveState results.

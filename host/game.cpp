@@ -3,6 +3,8 @@
 // the standard entry sequence. File operations live in host/file*.cpp.
 #include "host/game.h"
 
+#include "host/audio_data.h"  // VoAudioStream, complete for the null unique_ptr
+
 #include <clocale>
 #include <ctime>
 
@@ -53,6 +55,7 @@ void VoGame::SetSwapInterval(int) {}
 String VoGame::PathToFilePath(const String& path) { return path; }
 unsigned char* VoGame::LoadImageData(const String&, int*, int*, int*) { return nullptr; }
 unsigned char* VoGame::LoadAudioData(const String&, int*, int*, int*, int*) { return nullptr; }
+std::unique_ptr<VoAudioStream> VoGame::OpenAudioStream(const String&) { return nullptr; }
 
 void VoGame::Die(ThrowableObject*) { vo_die_uncaught(); }
 

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "runtime/array.h"
 #include "runtime/error.h"
 #include "runtime/object.h"
 #include "runtime/string.h"
+
+class VoAudioStream;  // host/audio_data.h
 
 // Event codes sent with KeyEvent, MouseEvent, TouchEvent and MotionEvent.
 class c_VoGameEvent {
@@ -99,6 +102,8 @@ class VoGame {
     virtual unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth);
     virtual unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format,
                                          int* hertz);
+    // The same sound decoded a slice at a time (null here, as LoadAudioData is).
+    virtual std::unique_ptr<VoAudioStream> OpenAudioStream(const String& path);
 
     // Files and persisted state (defined in host/file*.cpp).
     virtual int SaveState(const String& state);  // 0, or -1 (cannot create), -2 (short write)

@@ -85,8 +85,31 @@ void VoGlfwGame::SetSwapInterval(int interval) {
     if (interval >= 0 && m_window) glfwSwapInterval(interval);
 }
 
+namespace {
+
+// Set while an Enter pressed with Alt is down: its release is F11's release too, even
+// when Alt was let go first, so F11 never stays down in the input device.
+bool g_enterIsFullscreen = false;
+
+// The code a key event carries: Alt+Enter is F11 from press to release.
+int EventCode(int key, int action, int mods) {
+    if (key != kVoGlfwKeyEnter) return VoTransKey(key);
+    if (action == GLFW_PRESS) g_enterIsFullscreen = (mods & kVoGlfwModAlt) != 0;
+    const int code = g_enterIsFullscreen ? VoKey::F11 : VoTransKey(key);
+    if (action == GLFW_RELEASE) g_enterIsFullscreen = false;
+    return code;
+}
+
+}  // namespace
+
 void VoGlfwGame::ReleaseHeldKeys() {
     for (int key = 0; key <= kHighestKey; ++key) {
+        if (key == kVoGlfwKeyEnter && g_enterIsFullscreen) {
+            // The window that saw Alt+Enter go down is going away: F11 comes up with it.
+            g_enterIsFullscreen = false;
+            KeyEvent(c_VoGameEvent::KeyUp, VoKey::F11);
+            continue;
+        }
         const int code = TransKey(key);
         // Untranslated numbers are skipped before asking: GLFW reports an error for
         // numbers that are not keys.
@@ -167,9 +190,9 @@ void VoGlfwGame::OnGlfwError(int error, const char* description) {
     std::fflush(stdout);
 }
 
-void VoGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
+void VoGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int mods) {
     VoGlfwGame* game = _glfwGame;
-    const int code = TransKey(key);
+    const int code = EventCode(key, action, mods);
     if (!game || code == 0) return;
     if (action == GLFW_RELEASE) {
         game->KeyEvent(c_VoGameEvent::KeyUp, code);

@@ -79,6 +79,7 @@ class VoGlfwGame : public VoLoopGame {
     // Sounds (host/audio_data.cpp): ".wav" and ".ogg" files decoded whole.
     unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format,
                                  int* hertz) override;
+    std::unique_ptr<VoAudioStream> OpenAudioStream(const String& path) override;
 
     // Display modes (host/display_mode.cpp): the primary monitor's modes at 60 Hz or an
     // unknown rate, and the desktop mode read at construction.

@@ -1,8 +1,10 @@
-// The windowed host's picture decoding: a file opened by resource path and decoded by
-// stb_image with the file's own channel count. The header is checked first, so a
+// The host's picture decoding: a file opened by resource path and decoded by stb_image
+// with the file's own channel count. The header is checked first, so a
 // hostile size is refused before anything is allocated. Premultiplying and textures
 // are the graphics layer's.
 #include <stb_image.h>  // stbi_info_from_file, stbi_load_from_file
+
+#include "host/image_data.h"
 
 #include "host/file.h"
 #include "host/glfw_game.h"
@@ -18,8 +20,8 @@ bool AcceptableSize(int w, int h, int channels) {
 
 }  // namespace
 
-unsigned char* VoGlfwGame::LoadImageData(const String& path, int* width, int* height, int* depth) {
-  VoFile file(OpenFile(path, String("rb")));
+unsigned char* VoDecodeImageFile(VoGame& host, const String& path, int* width, int* height, int* depth) {
+  VoFile file(host.OpenFile(path, String("rb")));
   if (!file) return nullptr;
   int w = 0, h = 0, channels = 0;
   // Reads only the header and puts the file position back.
@@ -35,4 +37,8 @@ unsigned char* VoGlfwGame::LoadImageData(const String& path, int* width, int* he
   if (height) *height = h;
   if (depth) *depth = channels;
   return data;
+}
+
+unsigned char* VoGlfwGame::LoadImageData(const String& path, int* width, int* height, int* depth) {
+  return VoDecodeImageFile(*this, path, width, height, depth);
 }

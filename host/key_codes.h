@@ -32,6 +32,7 @@ struct VoKey {
     static constexpr int Delete = 46;
     static constexpr int Keypad0 = 96;     // keypad 0-9 are 96-105
     static constexpr int F1 = 112;         // F1-F12 are 112-123
+    static constexpr int F11 = 122;        // full screen on and off
 
     static constexpr int JoyBase = 256;    // 256 + 32 * joystick (0-3) + button (0-31)
     static constexpr int JoyStride = 32;
@@ -84,6 +85,12 @@ constexpr int VoTransKey(int glfwKey) {
     if (glfwKey < 32 || glfwKey >= kVoTransKeyTableSize) return 0;
     return kVoTransKeyTable[glfwKey];
 }
+
+// Alt+Enter is a second full-screen key: an Enter pressed with Alt held is sent as F11
+// from its press to its release (the Enter itself never reaches the game, so it cannot
+// also pick a menu row). The host's key callback keeps that state.
+inline constexpr int kVoGlfwKeyEnter = 257;
+inline constexpr int kVoGlfwModAlt = 0x0004;
 
 // The character a key press also types, for the keys that have no character of their
 // own in the window system's character callback: editing keys give control characters,

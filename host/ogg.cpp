@@ -18,10 +18,15 @@ namespace {
 constexpr int kGrowFrames = 4096;
 // A decoded sound must fit one OpenAL buffer, whose size is an int.
 constexpr int64_t kMaxDecodedBytes = 0x7fffffff;
-
-struct VorbisCloser {
-    void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
-};
+// The longest and widest sound accepted: OpenAL buffers are mono or stereo, and the
+// game's longest tune lasts a few minutes, so anything beyond is a hostile file.
+constexpr int kMaxChannels = 2;
+constexpr int64_t kMaxSeconds = 600;
+// Every allocation of the decoder comes from one block of ours, freed after it: several
+// of its setup-header error paths return without freeing what they took (megabytes for
+// a hostile codebook size), and no header can make it take more than this. Real
+// streams need a few hundred KiB.
+constexpr int kDecoderArenaBytes = 4 << 20;
 
 // Ogg framing: reassembles the first packets of the stream from its pages.
 class PacketReader {
@@ -95,47 +100,110 @@ bool CommentHeaderFits(std::FILE* file) {
 
 }  // namespace
 
-unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format, int& hertz) {
-    if (!file) return nullptr;
+void VoOggDecoder::VorbisCloser::operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+
+VoOggDecoder::VoOggDecoder() = default;
+
+VoOggDecoder::~VoOggDecoder() {
+    vorbis_.reset();  // before the block it lives in
+    std::free(pcm_);
+}
+
+void VoOggDecoder::FreeDeleter::operator()(void* p) const { std::free(p); }
+
+bool VoOggDecoder::Open(std::FILE* file) {
+    if (!file || vorbis_) return false;
     const long start = std::ftell(file);
-    if (start < 0) return nullptr;
+    if (start < 0) return false;
     const bool fits = CommentHeaderFits(file);
-    if (std::fseek(file, start, SEEK_SET) != 0 || !fits) return nullptr;
+    if (std::fseek(file, start, SEEK_SET) != 0 || !fits) return false;
 
+    std::unique_ptr<char, FreeDeleter> arena(static_cast<char*>(std::malloc(kDecoderArenaBytes)));
+    if (!arena) return false;
+    stb_vorbis_alloc alloc{arena.get(), kDecoderArenaBytes};
     int error = 0;
-    stb_vorbis* raw = stb_vorbis_open_file(file, /*close_handle_on_close=*/0, &error, nullptr);
-    if (!raw) return nullptr;
+    stb_vorbis* raw = stb_vorbis_open_file(file, /*close_handle_on_close=*/0, &error, &alloc);
+    if (!raw) return false;
     std::unique_ptr<stb_vorbis, VorbisCloser> vorbis(raw);
+    const stb_vorbis_info info = stb_vorbis_get_info(raw);
+    if (info.channels <= 0 || info.channels > kMaxChannels || info.sample_rate == 0 ||
+        info.sample_rate > 0x7fffffff)
+        return false;
+    // The length comes from the last page's granule position, found without decoding;
+    // a stream whose last page understates it is caught by the same bound in Step.
+    const int64_t maxFrames = kMaxSeconds * int64_t(info.sample_rate);
+    if (int64_t(stb_vorbis_stream_length_in_samples(raw)) > maxFrames) return false;
+    auto* pcm = static_cast<short*>(std::malloc(size_t(kGrowFrames) * size_t(info.channels) * 2));
+    if (!pcm) return false;
+    arena_ = std::move(arena);
+    vorbis_ = std::move(vorbis);
+    pcm_ = pcm;
+    capacity_ = kGrowFrames;
+    frames_ = 0;
+    maxFrames_ = maxFrames;
+    channels_ = info.channels;
+    hertz_ = int(info.sample_rate);
+    ended_ = false;
+    refused_ = false;
+    return true;
+}
 
-    stb_vorbis_info info = stb_vorbis_get_info(raw);
-    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > 0x7fffffff) return nullptr;
-    const int64_t frameBytes = int64_t(info.channels) * 2;
-
-    int64_t capacity = kGrowFrames;
-    int64_t frames = 0;
-    auto* pcm = static_cast<short*>(std::malloc(size_t(capacity * frameBytes)));
-    if (!pcm) return nullptr;
-    for (;;) {
-        if (capacity - frames < kGrowFrames) {
-            int64_t grown = capacity * 2;
-            if (grown * frameBytes > kMaxDecodedBytes) break;
-            auto* bigger = static_cast<short*>(std::realloc(pcm, size_t(grown * frameBytes)));
-            if (!bigger) break;
-            pcm = bigger;
-            capacity = grown;
+bool VoOggDecoder::Step(int frames) {
+    if (ended_) return false;
+    const int64_t frameBytes = int64_t(channels_) * 2;
+    const int64_t goal = frames_ + (frames > 0 ? frames : 1);
+    while (frames_ < goal) {
+        if (capacity_ - frames_ < kGrowFrames) {
+            const int64_t grown = capacity_ * 2;
+            auto* bigger = grown * frameBytes > kMaxDecodedBytes
+                               ? nullptr
+                               : static_cast<short*>(std::realloc(pcm_, size_t(grown * frameBytes)));
+            if (!bigger) {  // too long for one buffer: keep what fits
+                ended_ = true;
+                return false;
+            }
+            pcm_ = bigger;
+            capacity_ = grown;
         }
-        int room = int((capacity - frames) * info.channels);
-        int got = stb_vorbis_get_frame_short_interleaved(raw, info.channels, pcm + frames * info.channels, room);
-        if (got <= 0) break;
-        frames += got;
+        const int room = int((capacity_ - frames_) * channels_);
+        const int got = stb_vorbis_get_frame_short_interleaved(vorbis_.get(), channels_, pcm_ + frames_ * channels_, room);
+        if (got <= 0) {
+            ended_ = true;
+            return false;
+        }
+        frames_ += got;
+        if (frames_ > maxFrames_) {  // refused by Release; decoding further would be wasted
+            refused_ = true;
+            ended_ = true;
+            return false;
+        }
     }
-    if (frames == 0) {
+    return true;
+}
+
+unsigned char* VoOggDecoder::Release(int& length, int& channels, int& format, int& hertz) {
+    vorbis_.reset();  // before the block it lives in
+    arena_.reset();
+    ended_ = true;
+    short* pcm = pcm_;
+    pcm_ = nullptr;
+    const int64_t frames = frames_;
+    frames_ = capacity_ = 0;
+    if (!pcm || frames == 0 || refused_) {
         std::free(pcm);
         return nullptr;
     }
     length = int(frames);
-    channels = info.channels;
+    channels = channels_;
     format = 2;
-    hertz = int(info.sample_rate);
+    hertz = hertz_;
     return reinterpret_cast<unsigned char*>(pcm);
+}
+
+unsigned char* LoadOGG(std::FILE* file, int& length, int& channels, int& format, int& hertz) {
+    VoOggDecoder decoder;
+    if (!decoder.Open(file)) return nullptr;
+    while (decoder.Step(INT32_MAX)) {
+    }
+    return decoder.Release(length, channels, format, hertz);
 }

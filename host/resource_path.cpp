@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/glfw_game.h"
+#include "host/native_path.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ String VoExecutableDir() {
   const std::string_view exe(buffer, static_cast<size_t>(n));
   const size_t slash = exe.rfind('/');
   if (slash == std::string_view::npos) return String(".");
-  return String::FromUtf8(exe.substr(0, slash));
+  return VoPathFromBytes(exe.substr(0, slash));
 }
 
 String VoMapResourcePath(const String& path, const String& baseDir, const String& internalDir) {

@@ -1,11 +1,16 @@
 // The persisted state: one text kept as UTF-8 in "./.lumostate" in the working
 // directory. Saving never destroys the previous save: the text goes to a temporary
 // file beside it, is flushed and synced, and only then renamed over the old file, so a
-// crash, a full disk or a short write leaves the old file as it was.
+// crash, a full disk or a short write leaves the old file as it was. A temporary left
+// by a save that was interrupted (the program killed mid-save) is removed by the next
+// save that succeeds.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 
 #include "host/file.h"
 #include "host/game.h"
+#include "host/native_path.h"
 
 namespace {
 
@@ -41,15 +47,62 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
+// The temporary a save of `destination` by process `pid` writes.
+std::string TempFileFor(const std::string& destination, long pid) {
+  return destination + "." + std::to_string(pid) + ".tmp";
+}
+
+// Removes "<state file>.<pid>.tmp" files beside the state file whose process is gone
+// (or is this one: its own save has just been renamed). A save in progress in another
+// running copy of the game keeps its temporary.
+void RemoveStaleTempFiles(const std::string& destination) {
+  const std::string dir = DirectoryOf(destination);
+  const size_t slash = destination.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? destination : destination.substr(slash + 1)) + ".";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    constexpr size_t kSuffix = 4;  // ".tmp"
+    if (name.size() <= prefix.size() + kSuffix || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - kSuffix, kSuffix, ".tmp") != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - kSuffix);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::stol(digits);
+    const bool gone = pid == getpid() || pid <= 0 || (kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+    if (gone) std::remove((dir + "/" + name).c_str());
+  }
+  closedir(d);
+}
+
 }  // namespace
 
-String VoGame::LoadState() { return LoadString(String(kStateFilePath)); }
+// Reads at most one byte past the limit, so a huge file (or an endless device behind a
+// link) costs no more than that; a file over the limit is no save of this game and
+// loads as the empty state. Nothing here writes it: it stays until the next save.
+String VoGame::LoadState() {
+  VoFile file(OpenFile(String(kStateFilePath), String("rb")));
+  if (!file) return String();
+  std::string bytes;
+  char block[kFileBlockSize];
+  for (;;) {
+    const size_t n = std::fread(block, 1, sizeof block, file.get());
+    bytes.append(block, n);
+    if (bytes.size() > static_cast<size_t>(kMaxStateFileBytes)) return String();
+    if (n < sizeof block) break;
+  }
+  if (bytes.empty()) return String();
+  VoFile text(fmemopen(bytes.data(), bytes.size(), "rb"));
+  if (!text) return String();
+  return String::Load(text.get());
+}
 
 int VoGame::SaveState(const String& state) {
   const String mapped = PathToFilePath(String(kStateFilePath));
   if (mapped.IsEmpty()) return kSaveCannotCreate;
-  const std::string destination = SaveDestination(mapped.ToUtf8());
-  const std::string temp = destination + "." + std::to_string(getpid()) + ".tmp";
+  const std::string destination = SaveDestination(VoPathToBytes(mapped));
+  const std::string temp = TempFileFor(destination, getpid());
 
   VoFile file(std::fopen(temp.c_str(), "wbe"));
   if (!file) return kSaveCannotCreate;
@@ -71,5 +124,6 @@ int VoGame::SaveState(const String& state) {
     return kSaveCannotCreate;
   }
   SyncDirectory(DirectoryOf(destination));
+  RemoveStaleTempFiles(destination);
   return kSaveOk;
 }

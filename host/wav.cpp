@@ -60,22 +60,22 @@ void SkipPadByte(std::FILE* file) {
     if (c != 0 && c != EOF) std::ungetc(c, file);
 }
 
-// Reads up to `want` bytes of sample data. A data chunk that claims more than the
-// file holds (a cut file, or a streaming writer's placeholder size) yields the
-// bytes that are present; the buffer is never larger than what was really read.
-unsigned char* ReadData(std::FILE* file, uint32_t want, size_t& got) {
-    got = 0;
+// Reads the `want` bytes of sample data. A data chunk that claims more than the file
+// holds (a cut file, or a streaming writer's placeholder size) is refused: null, and
+// nothing larger than the bytes really left is ever allocated.
+unsigned char* ReadData(std::FILE* file, uint32_t want) {
     long left = BytesLeft(file);
     if (left >= 0) {
-        size_t size = want < uint64_t(left) ? want : size_t(left);
-        if (size == 0) return nullptr;
-        auto* data = static_cast<unsigned char*>(std::malloc(size));
-        if (!data) return nullptr;
-        got = std::fread(data, 1, size, file);
+        if (want == 0 || want > uint64_t(left)) return nullptr;
+        auto* data = static_cast<unsigned char*>(std::malloc(want));
+        if (data && std::fread(data, 1, want, file) != want) {
+            std::free(data);
+            return nullptr;
+        }
         return data;
     }
     // Unseekable stream: grow in blocks so memory follows the bytes actually read.
-    size_t cap = 0;
+    size_t got = 0, cap = 0;
     unsigned char* data = nullptr;
     while (got < want) {
         size_t step = want - got < 65536 ? want - got : 65536;
@@ -88,6 +88,10 @@ unsigned char* ReadData(std::FILE* file, uint32_t want, size_t& got) {
         size_t n = std::fread(data + got, 1, step, file);
         got += n;
         if (n < step) break;
+    }
+    if (got < want) {
+        std::free(data);
+        return nullptr;
     }
     return data;
 }
@@ -110,12 +114,22 @@ unsigned char* LoadWAV(std::FILE* file, int& length, int& channels, int& format,
     if (!ReadU16(file, numChannels) || !ReadU32(file, rate) || !ReadU32(file, byteRate) ||
         !ReadU16(file, align) || !ReadU16(file, bits))
         return nullptr;
+    // A depth between whole bytes (12 bits in 16-bit containers, 20 in 24) is a layout
+    // this reader cannot hand on as plain PCM: refused rather than played as noise.
+    if (bits % 8 != 0) return nullptr;
     uint32_t bytesPerSample = bits / 8;
     if (numChannels == 0 || bytesPerSample == 0 || rate == 0 || rate > 0x7fffffff) return nullptr;
     if (!Skip(file, fmtSize - kFormatChunkBaseSize)) return nullptr;
     if (fmtSize & 1) SkipPadByte(file);
 
+    // The block alignment is the real distance between frames. Where it is wider than
+    // the samples need, each channel's sample sits in a container of align / channels
+    // bytes, left-justified (its bytes are the container's last ones); a block too
+    // small for one frame, or not whole containers, is a header that contradicts itself.
+    // Writers that leave the alignment 0 get the frame the depth implies.
     const uint32_t frameBytes = numChannels * bytesPerSample;
+    const uint32_t blockBytes = align == 0 ? frameBytes : align;
+    if (blockBytes < frameBytes || blockBytes % numChannels != 0) return nullptr;
     for (;;) {
         uint32_t size = 0;
         if (!ReadTag(file, tag) || !ReadU32(file, size)) return nullptr;
@@ -124,12 +138,23 @@ unsigned char* LoadWAV(std::FILE* file, int& length, int& channels, int& format,
             if (size & 1) SkipPadByte(file);
             continue;
         }
-        size_t got = 0;
-        unsigned char* data = ReadData(file, size, got);
-        uint64_t frames = got / frameBytes;
-        if (frames == 0 || frames * frameBytes > 0x7fffffff) {
+        unsigned char* data = ReadData(file, size);
+        uint64_t frames = data ? size / blockBytes : 0;
+        if (frames == 0 || frames * blockBytes > 0x7fffffff) {
             std::free(data);
             return nullptr;
+        }
+        if (blockBytes != frameBytes) {
+            // Packed in place: every write lands at or before the bytes it was read from.
+            const uint32_t container = blockBytes / numChannels;
+            const uint32_t skip = container - bytesPerSample;
+            unsigned char* out = data;
+            for (uint64_t f = 0; f < frames; ++f) {
+                for (uint32_t c = 0; c < numChannels; ++c) {
+                    std::memmove(out, data + f * blockBytes + c * container + skip, bytesPerSample);
+                    out += bytesPerSample;
+                }
+            }
         }
         length = int(frames);
         channels = int(numChannels);

@@ -35,8 +35,14 @@ int Clamp(int count, int room_a, int room_b) {
   return count > 0 ? count : 0;
 }
 
-// Decodes UTF-8 of one to three bytes per unit, stopping at the first byte that starts
-// no complete, well-formed sequence; the units before it are the result.
+constexpr Char kReplacement = 0xfffd;  // stands for bytes that form no character
+
+// Decodes UTF-8. One to three bytes give one unit each (the lead's payload bits as
+// they are, so the encoder's one-by-one surrogate halves come back unchanged); four
+// bytes for U+10000..U+10FFFF give a surrogate pair. A byte that starts no sequence,
+// and a lead with its well-formed continuations up to a missing or malformed one (the
+// end of the range included), each become one U+FFFD; decoding goes on after them, so
+// one bad byte never costs the text that follows it.
 String DecodeUtf8(const unsigned char* p, int n) {
   std::u16string units;
   units.reserve(static_cast<size_t>(n));
@@ -45,17 +51,28 @@ String DecodeUtf8(const unsigned char* p, int n) {
     const unsigned c = p[i];
     if (c < 0x80) {
       units.push_back(static_cast<Char>(c));
-      i += 1;
-    } else if ((c & 0xe0) == 0xc0) {
-      if (i + 1 >= n || (p[i + 1] & 0xc0) != 0x80) break;
-      units.push_back(static_cast<Char>((c & 0x1f) << 6 | (p[i + 1] & 0x3f)));
-      i += 2;
-    } else if ((c & 0xf0) == 0xe0) {
-      if (i + 2 >= n || (p[i + 1] & 0xc0) != 0x80 || (p[i + 2] & 0xc0) != 0x80) break;
-      units.push_back(static_cast<Char>((c & 0x0f) << 12 | (p[i + 1] & 0x3f) << 6 | (p[i + 2] & 0x3f)));
-      i += 3;
+      ++i;
+      continue;
+    }
+    const int length = (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 1;
+    int have = 1;  // the lead and the continuation bytes after it
+    while (have < length && i + have < n && (p[i + have] & 0xc0) == 0x80) ++have;
+    if (length == 1 || have < length) {
+      units.push_back(kReplacement);
+      i += have;
+      continue;
+    }
+    unsigned cp = c & (0x7fu >> length);
+    for (int k = 1; k < length; ++k) cp = cp << 6 | (p[i + k] & 0x3fu);
+    i += length;
+    if (length < 4) {
+      units.push_back(static_cast<Char>(cp));
+    } else if (cp < 0x10000 || cp > 0x10ffff) {
+      units.push_back(kReplacement);  // a long form of a smaller value, or beyond Unicode
     } else {
-      break;
+      cp -= 0x10000;
+      units.push_back(static_cast<Char>(0xd800 | cp >> 10));
+      units.push_back(static_cast<Char>(0xdc00 | (cp & 0x3ff)));
     }
   }
   return String(units.data(), static_cast<int>(units.size()));

@@ -1,18 +1,24 @@
 // The HTTP client's request life: open -> connect -> head sent and response head read
 // -> body read -> finished (the callback runs once). Every step runs on the main
 // thread in a socket completion; the buffers belong to the socket while it works.
+// The request is also an event source of its own, so that a silent server cannot keep
+// it open past its deadline.
 #include "net/http_request.h"
 
+#include "host/game.h"  // VoGame::_game, the clock of the deadline
+
 namespace {
+
+int HostMillisecs() { return VoGame::_game ? VoGame::_game->Millisecs() : 0; }
 
 // Bytes at the end of [from, to) that begin a UTF-8 sequence the range cuts off:
 // 0 when the range ends on a character boundary (or on bytes that are not UTF-8).
 int CutSequence(const signed char* bytes, int from, int to) {
   int lead = to - 1;
-  while (lead >= from && lead > to - 3 && (bytes[lead] & 0xc0) == 0x80) --lead;
+  while (lead >= from && lead > to - 4 && (bytes[lead] & 0xc0) == 0x80) --lead;
   if (lead < from) return 0;
   const int b = bytes[lead] & 0xff;
-  const int needed = (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : 0;
+  const int needed = (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 0;
   const int have = to - lead;
   return needed > have ? have : 0;
 }
@@ -41,12 +47,20 @@ void c_HttpRequest::p_Open(const String& method, const String& url, c_IOnHttpReq
   m_response = nullptr;
   m_responseText = String();
   m_bytesReceived = 0;
+  m_sent = false;
+  m_finished = false;
   m_header = (new c_StringStack)->m_new2();
   m_header->p_Push(method + String(" ") + m_url->p_FullPath() + String(" HTTP/1.0"));
   m_header->p_Push(String("Host: ") + m_url->p_Domain());
 }
 
 void c_HttpRequest::p_Send() {
+  if (!m_polled) {
+    vo_asyncevent_AddAsyncEventSource(this);
+    m_polled = true;
+  }
+  m_sentAt = HostMillisecs();
+  m_sent = true;
   m_socket = (new c_Socket)->m_new(String("stream"));
   m_socket->p_ConnectAsync(m_url->p_Domain(), m_url->p_Port(), this);
 }
@@ -62,7 +76,8 @@ void c_HttpRequest::p_Send2(const String& data, const String& mimeType, const St
 String c_HttpRequest::p_ResponseText() { return m_responseText; }
 
 void c_HttpRequest::p_OnConnectComplete(bool connected, c_Socket* source) {
-  if (source != m_socket) return;  // a socket of an earlier use of this request
+  // A socket of an earlier use of this request, or a request that already failed.
+  if (source != m_socket || m_finished) return;
   if (!connected) {
     p_Finish();
     return;
@@ -86,7 +101,7 @@ void c_HttpRequest::p_OnConnectComplete(bool connected, c_Socket* source) {
 
 void c_HttpRequest::p_OnSendComplete(c_DataBuffer* data, int offset, int count, c_Socket* source) {
   (void)data, (void)offset, (void)count;
-  if (source != m_socket) return;
+  if (source != m_socket || m_finished) return;
   // After the head, the body in one send.
   if (m_dataLength != 0 && source->p_IsConnected()) source->p_SendAsync(m_data, 0, m_dataLength, this);
   m_dataLength = 0;
@@ -94,7 +109,7 @@ void c_HttpRequest::p_OnSendComplete(c_DataBuffer* data, int offset, int count, 
 
 void c_HttpRequest::p_OnReceiveComplete(c_DataBuffer* data, int offset, int count, c_Socket* source) {
   (void)data;
-  if (source != m_socket) return;
+  if (source != m_socket || m_finished) return;
   // The server closed the connection (0), or the receive failed (-1): either way the
   // response is over.
   if (count <= 0) {
@@ -104,6 +119,10 @@ void c_HttpRequest::p_OnReceiveComplete(c_DataBuffer* data, int offset, int coun
   const int end = offset + count;
   if (m_response) {
     m_bytesReceived += count;
+    if (m_bytesReceived > kHttpMaxBody) {
+      p_Fail();
+      return;
+    }
     p_TakeBody(0, end);
     return;
   }
@@ -116,6 +135,10 @@ void c_HttpRequest::p_OnReceiveComplete(c_DataBuffer* data, int offset, int coun
     const String line = m_rbuf->p_PeekString(start, i - start, String("ascii")).Trim();
     start = i + 1;
     if (!line.IsEmpty()) {
+      if (m_header->p_Length2() == kHttpMaxHeadLines) {
+        p_Fail();
+        return;
+      }
       m_header->p_Push(line);
       continue;
     }
@@ -161,9 +184,22 @@ void c_HttpRequest::p_ReceiveAt(int offset) {
 }
 
 void c_HttpRequest::p_Finish() {
+  m_finished = true;
   m_socket->p_Close();
   if (m_response) m_responseText = m_response->p_Join(String());
   if (m_onComplete) m_onComplete->p_OnHttpRequestComplete(this);
+}
+
+void c_HttpRequest::p_Fail() {
+  m_response = nullptr;
+  p_Finish();
+}
+
+void c_HttpRequest::p_UpdateAsyncEvents() {
+  if (!m_sent || m_finished) return;
+  // A clock set back (a test host) counts as no time passed.
+  const long long elapsed = static_cast<long long>(HostMillisecs()) - m_sentAt;
+  if (elapsed >= kHttpTimeout) p_Fail();
 }
 
 void c_HttpRequest::mark() {

@@ -13,6 +13,9 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   libx11-dev
   clang
+  libcpp-httplib-dev libsqlite3-dev sqlite3
+  chromium
+  desktop-file-utils appstream man-db dpkg-dev
 )
 
 missing=()

@@ -35,6 +35,9 @@ class SoundHost : public VoHeadlessGame {
                                  int* hertz) override {
         return VoDecodeAudioFile(*this, path, length, channels, format, hertz);
     }
+    std::unique_ptr<VoAudioStream> OpenAudioStream(const String& path) override {
+        return VoAudioStream::Open(*this, path);
+    }
 };
 
 // A fresh directory for one scenario's configuration, fixtures and output.

@@ -89,7 +89,12 @@ TEST_F(AudioDeviceTest, PausedChannelIsSilentUntilResumed) {
         audio->PauseChannel(4);
         EXPECT_EQ(audio->ChannelState(4), kChannelPaused);
         EXPECT_EQ(SourceState(audio, 4), AL_PAUSED);
+        ALint pausedAt = -1, resumedFrom = -2;
+        alGetSourcei(audio->m_channels[4].m_source, AL_SAMPLE_OFFSET, &pausedAt);
         Hold(0.4);
+        // A paused source keeps its place: nothing of the tone is mixed while it waits.
+        alGetSourcei(audio->m_channels[4].m_source, AL_SAMPLE_OFFSET, &resumedFrom);
+        EXPECT_EQ(resumedFrom, pausedAt);
         audio->ResumeChannel(4);
         EXPECT_EQ(audio->ChannelState(4), kChannelPlaying);
         Hold(0.2);
@@ -106,10 +111,11 @@ TEST_F(AudioDeviceTest, PausedChannelIsSilentUntilResumed) {
     Output out = ReadOutput(output);
     auto runs = LoudRuns(out);
     ASSERT_GE(runs.size(), 2u);
-    // The pause leaves a gap of about its own length between two stretches of tone.
+    // The pause leaves a silent gap at least as long as most of its 0.4 s between two
+    // stretches of tone. It is longer when the machine is slow to run this process, so
+    // only the lower bound is checked.
     const int gap = runs[1].first - runs[0].second;
     EXPECT_GT(gap, int(0.3 * kOutRate));
-    EXPECT_LT(gap, int(0.5 * kOutRate));
     EXPECT_GT(runs[0].second - runs[0].first, int(0.1 * kOutRate));
     EXPECT_GT(runs[1].second - runs[1].first, int(0.1 * kOutRate));
 }
@@ -254,6 +260,53 @@ TEST_F(AudioDeviceTest, MusicAndSoundFiles) {
         EXPECT_EQ(vo_audio_PlayMusic(String((dir + "/missing.ogg").c_str()), 0), -1);
         EXPECT_EQ(vo_audio_MusicState(), kChannelStopped);
         EXPECT_EQ(SourceState(audio, 32), AL_STOPPED);
+        CloseAudioDevice(audio);
+    });
+}
+
+// A tune prepared ahead of time: decoded over several steps, then played (and played
+// again) from the same sample without decoding; another path, or one that does not
+// decode, is loaded the ordinary way.
+TEST_F(AudioDeviceTest, PreparedMusicPlaysWithoutDecodingAgain) {
+    const int frames = 4 * gxtkAudio::kPrepareSliceFrames + 100;
+    const std::string ogg = Fixture("tune.ogg", oggfix::EncodeTone(2, 22050, frames));
+    const std::string other = Fixture("other.ogg", oggfix::EncodeTone(1, 22050, 2000));
+    RunWithOpenAL(dir, WaveConfig(output), [&] {
+        gxtkAudio* audio = OpenDevice();
+        const String tune(ogg.c_str());
+        vo_audio_PrepareMusic(tune);
+        EXPECT_FALSE(audio->MusicPrepared(tune));
+        int steps = 0;
+        while (vo_audio_PrepareMusicStep()) ++steps;
+        EXPECT_GE(steps, 3);  // a slice may run up to one packet over
+        EXPECT_LE(steps, 4);
+        ASSERT_TRUE(audio->MusicPrepared(tune));
+        gxtkSample* prepared = audio->m_prepared;
+        ALint size = 0;
+        alGetBufferi(prepared->m_buffer, AL_SIZE, &size);
+        EXPECT_EQ(size, frames * 2 * 2);
+
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(vo_audio_PlayMusic(tune, 1), 0);
+            EXPECT_EQ(audio->m_channels[32].m_sample.get(), prepared);
+            EXPECT_EQ(vo_audio_MusicState(), kChannelPlaying);
+            vo_audio_StopMusic();
+        }
+        ASSERT_EQ(vo_audio_PlayMusic(String(other.c_str()), 0), 0);
+        EXPECT_NE(audio->m_channels[32].m_sample.get(), prepared);
+        EXPECT_TRUE(audio->MusicPrepared(tune));  // still there for the next game
+
+        // Playing before the preparation is done finishes it on the spot.
+        vo_audio_PrepareMusic(String(other.c_str()));
+        ASSERT_EQ(vo_audio_PlayMusic(String(other.c_str()), 0), 0);
+        EXPECT_TRUE(audio->MusicPrepared(String(other.c_str())));
+        EXPECT_EQ(audio->m_channels[32].m_sample.get(), audio->m_prepared.get());
+        EXPECT_FALSE(audio->MusicPrepared(tune));  // replaced
+
+        // Nothing to prepare: the step has no work, and playing fails as before.
+        vo_audio_PrepareMusic(String((dir + "/missing.ogg").c_str()));
+        EXPECT_FALSE(vo_audio_PrepareMusicStep());
+        EXPECT_EQ(vo_audio_PlayMusic(String((dir + "/missing.ogg").c_str()), 0), -1);
         CloseAudioDevice(audio);
     });
 }

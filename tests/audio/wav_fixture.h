@@ -41,6 +41,7 @@ struct WavShape {
     bool withData = true;
     Bytes data;
     int64_t dataSizeField = -1;
+    int64_t alignField = -1;  // -1: channels times the bytes of `bits`
 };
 
 // A ramp of `bytes` bytes, so a shorter read is easy to tell from the right prefix.
@@ -68,7 +69,7 @@ inline Bytes Build(const WavShape& s) {
         Put16(fmt.body, s.channels);
         Put32(fmt.body, s.rate);
         Put32(fmt.body, s.rate * s.channels * (s.bits / 8));
-        Put16(fmt.body, s.channels * (s.bits / 8));
+        Put16(fmt.body, s.alignField >= 0 ? uint32_t(s.alignField) : s.channels * (s.bits / 8));
         Put16(fmt.body, s.bits);
         for (uint32_t i = 0; i < s.fmtExtra; ++i) fmt.body.push_back(0xEE);
         PutChunk(out, fmt);

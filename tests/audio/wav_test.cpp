@@ -1,5 +1,5 @@
 // The WAV reader on generated files: the layouts real writers produce, and hostile
-// headers that must end in null or a correct shorter sound, never an over-read.
+// headers that must end in null, never an over-read or a sound cut short.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -57,14 +57,21 @@ const WavCase kCases[] = {
      [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(5), -1, false}); }, true, 100, 1, 2},
     {"data not a whole number of frames",
      [](WavShape& s) { s.channels = 2, s.data = wavfix::Ramp(203); }, true, 50, 2, 2},
-    {"data size larger than the file", [](WavShape& s) { s.dataSizeField = 1000; }, true, 100, 1, 2},
-    {"data size 0xFFFFFFFF (streaming writer)", [](WavShape& s) { s.dataSizeField = 0xFFFFFFFF; }, true, 100, 1, 2},
+    {"data size one byte larger than the file", [](WavShape& s) { s.dataSizeField = 201; }, false, 0, 0, 0},
+    {"data size larger than the file", [](WavShape& s) { s.dataSizeField = 1000; }, false, 0, 0, 0},
+    {"data size 0xFFFFFFFF (streaming writer)", [](WavShape& s) { s.dataSizeField = 0xFFFFFFFF; }, false, 0, 0, 0},
     {"24-bit samples keep their 3 bytes", [](WavShape& s) { s.bits = 24, s.data = wavfix::Ramp(300); }, true, 100, 1, 3},
     {"other chunk larger than the file",
      [](WavShape& s) { s.before.push_back(Chunk{"LIST", wavfix::Ramp(4), 0x7FFFFFF0}); }, false, 0, 0, 0},
     {"0 channels", [](WavShape& s) { s.channels = 0; }, false, 0, 0, 0},
     {"0 bits", [](WavShape& s) { s.bits = 0; }, false, 0, 0, 0},
     {"7 bits (0 bytes per sample)", [](WavShape& s) { s.bits = 7; }, false, 0, 0, 0},
+    {"12 bits in 16-bit containers", [](WavShape& s) { s.bits = 12, s.alignField = 2; }, false, 0, 0, 0},
+    {"20 bits in 24-bit containers, stereo",
+     [](WavShape& s) { s.channels = 2, s.bits = 20, s.alignField = 6, s.data = wavfix::Ramp(600); }, false, 0, 0, 0},
+    {"a block smaller than one frame", [](WavShape& s) { s.channels = 2, s.alignField = 2; }, false, 0, 0, 0},
+    {"a block that is not whole containers", [](WavShape& s) { s.channels = 2, s.alignField = 5; }, false, 0, 0, 0},
+    {"block alignment left 0", [](WavShape& s) { s.alignField = 0; }, true, 100, 1, 2},
     {"0 Hz", [](WavShape& s) { s.rate = 0; }, false, 0, 0, 0},
     {"not PCM", [](WavShape& s) { s.formatTag = 3; }, false, 0, 0, 0},
     {"missing format chunk", [](WavShape& s) { s.withFmt = false; }, false, 0, 0, 0},
@@ -99,6 +106,39 @@ TEST(LoadWAV, TableOfLayoutsAndHostileHeaders) {
     }
 }
 
+// A block alignment wider than the samples need: the frames are counted by it, and each
+// channel's sample is taken from the high end of its container.
+TEST(LoadWAV, WideBlocksGiveTheirFramesAndTheSamplesInThem) {
+    struct Case {
+        const char* name;
+        uint32_t channels, bits, align;
+        int frames;
+    } cases[] = {
+        {"mono 16-bit in 4-byte blocks", 1, 16, 4, 30},
+        {"stereo 16-bit in 8-byte blocks", 2, 16, 8, 15},
+        {"stereo 24-bit in 32-bit containers", 2, 24, 8, 15},
+        {"mono 8-bit in 2-byte blocks", 1, 8, 2, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavShape s = Base();
+        s.channels = c.channels, s.bits = c.bits, s.alignField = c.align;
+        s.data = wavfix::Ramp(121);  // whole blocks and one byte over
+        Decoded d;
+        Decode(wavfix::Build(s), d);
+        ASSERT_NE(d.pcm, nullptr);
+        EXPECT_EQ(d.length, c.frames);
+        EXPECT_EQ(d.channels, int(c.channels));
+        EXPECT_EQ(d.format, int(c.bits / 8));
+        const uint32_t bytes = c.bits / 8, container = c.align / c.channels;
+        Bytes want;
+        for (int f = 0; f < c.frames; ++f)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                for (uint32_t k = 0; k < bytes; ++k) want.push_back(s.data[f * c.align + ch * container + container - bytes + k]);
+        EXPECT_EQ(Bytes(d.pcm, d.pcm + want.size()), want);
+    }
+}
+
 TEST(LoadWAV, ReadsFromTheCurrentPosition) {
     Bytes file(13, 0xAB);
     Bytes wav = wavfix::Build(Base());
@@ -112,7 +152,7 @@ TEST(LoadWAV, ReadsFromTheCurrentPosition) {
     EXPECT_EQ(d.length, 100);
 }
 
-// A file cut at any byte: null, or a prefix of the right sound.
+// A file cut at any byte is refused: its data chunk is always shorter than it says.
 TEST(LoadWAV, FileCutAnywhere) {
     WavShape s = Base();
     s.channels = 2;
@@ -122,32 +162,38 @@ TEST(LoadWAV, FileCutAnywhere) {
         SCOPED_TRACE(cut);
         Decoded d;
         Decode(Bytes(full.begin(), full.begin() + cut), d);
-        if (!d.pcm) continue;
-        ASSERT_GT(d.length, 0);
-        EXPECT_LT(d.length, 50);
-        EXPECT_EQ(d.channels, 2);
-        EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), size_t(d.length) * 4), 0);
-        EXPECT_LE(malloc_usable_size(d.pcm), cut);
+        EXPECT_EQ(d.pcm, nullptr);
     }
+    Decoded whole;
+    Decode(full, whole);
+    EXPECT_NE(whole.pcm, nullptr);
 }
 
-// A pipe cannot report how much is left: the reader must still stop at the real end.
-TEST(LoadWAV, UnseekableStreamWithOversizedDataChunk) {
-    WavShape s = Base();
-    s.dataSizeField = 0x7FFFFFFF;
-    const Bytes file = wavfix::Build(s);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], file.data(), file.size()), ssize_t(file.size()));
-    close(fds[1]);
-    std::FILE* f = fdopen(fds[0], "rb");
-    ASSERT_NE(f, nullptr);
-    Decoded d;
-    DecodeFile(f, d);
-    std::fclose(f);
-    ASSERT_NE(d.pcm, nullptr);
-    EXPECT_EQ(d.length, 100);
-    EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), 200), 0);
+// A pipe cannot report how much is left: the reader must still stop at the real end,
+// and refuse a data chunk that ends early, while a whole one loads.
+TEST(LoadWAV, UnseekableStream) {
+    for (int64_t sizeField : {int64_t(-1), int64_t(0x7FFFFFFF)}) {
+        SCOPED_TRACE(sizeField);
+        WavShape s = Base();
+        s.dataSizeField = sizeField;
+        const Bytes file = wavfix::Build(s);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], file.data(), file.size()), ssize_t(file.size()));
+        close(fds[1]);
+        std::FILE* f = fdopen(fds[0], "rb");
+        ASSERT_NE(f, nullptr);
+        Decoded d;
+        DecodeFile(f, d);
+        std::fclose(f);
+        if (sizeField >= 0) {
+            EXPECT_EQ(d.pcm, nullptr);
+            continue;
+        }
+        ASSERT_NE(d.pcm, nullptr);
+        EXPECT_EQ(d.length, 100);
+        EXPECT_EQ(std::memcmp(d.pcm, s.data.data(), 200), 0);
+    }
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 // the first mapping racing on several threads.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -74,27 +73,35 @@ TEST(DataPath, BareNamesGoToTheDataDirectory) {
   for (const Case& c : cases) EXPECT_EQ(U8(vo_data_FixDataPath(String(c.path))), c.expected) << c.path;
 }
 
-// The windowed host maps "lumo://data/" beside the running test program and files are
-// really found there.
+// The windowed host with its base directory moved to a scratch directory, so the files
+// a test opens through it never land beside the program, where the generated data lives.
+class ScratchBaseHost : public VoGlfwGame {
+ public:
+  explicit ScratchBaseHost(const std::string& base) {
+    m_baseDir = String::FromUtf8(base);
+    m_internalDir = String::FromUtf8(base + "/internal");
+  }
+};
+
+// The windowed host maps "lumo://data/" beside the running test program, and a load
+// through the mapping really opens the file the mapping names.
 TEST(ResourcePath, WindowedHostOpensFilesBesideTheExecutable) {
   VoGlfwGame host;
-  const std::string dataDir = ExecutableDir() + "/data";
-  const std::string sub = "files-test-" + std::to_string(getpid());
-  std::filesystem::create_directories(dataDir + "/" + sub);
-  ScratchDir::Write(dataDir + "/" + sub + "/blob.bin", std::string("\x01\x02\x03", 3));
-
-  const String path(("lumo://data/" + sub + "/blob.bin").c_str());
-  EXPECT_EQ(U8(host.PathToFilePath(path)), dataDir + "/" + sub + "/blob.bin");
+  EXPECT_EQ(U8(host.PathToFilePath(String("lumo://data/sub/blob.bin"))), ExecutableDir() + "/data/sub/blob.bin");
   EXPECT_EQ(U8(host.PathToFilePath(String("lumo://internal/s.dat"))), ExecutableDir() + "/internal/s.dat");
+  EXPECT_EQ(host.OpenFile(String("lumo://cache/blob.bin"), String("rb")), nullptr);
+
+  ScratchDir base;
+  std::filesystem::create_directories(base.file("data/sub"));
+  ScratchDir::Write(base.file("data/sub/blob.bin"), std::string("\x01\x02\x03", 3));
+  ScratchBaseHost moved(base.path());
+  EXPECT_EQ(U8(moved.PathToFilePath(String("lumo://data/sub/blob.bin"))), base.file("data/sub/blob.bin"));
   int length = -7;
-  unsigned char* data = host.LoadData(vo_data_FixDataPath(String((sub + "/blob.bin").c_str())), &length);
+  unsigned char* data = moved.LoadData(vo_data_FixDataPath(String("sub/blob.bin")), &length);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(length, 3);
   EXPECT_EQ(data[2], 3);
   std::free(data);
-
-  EXPECT_EQ(host.OpenFile(String("lumo://cache/blob.bin"), String("rb")), nullptr);
-  std::filesystem::remove_all(dataDir + "/" + sub);
 }
 
 // A loader thread may be the first to map a path: every thread sees the same

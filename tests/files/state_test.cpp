@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/file.h"
 #include "host/headless_game.h"
@@ -57,6 +58,25 @@ TEST_F(StateFile, MissingOrUnreadableStateLoadsAsEmpty) {
   EXPECT_TRUE(host.LoadState().IsEmpty());
 }
 
+// A state file over 16 MiB is refused unread, as if it were missing, and stays as it is
+// until a save replaces it; one of exactly 16 MiB still loads.
+TEST_F(StateFile, OversizedStateLoadsAsEmptyAndIsKeptUntilTheNextSave) {
+  const std::string head = "KELP_v2.0|1|2|3|";
+  struct Case {
+    size_t size;
+    bool loads;
+  } cases[] = {{size_t(kMaxStateFileBytes), true}, {size_t(kMaxStateFileBytes) + 1, false}, {size_t(64) << 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ScratchDir::Write(".lumostate", head + std::string(c.size - head.size(), '7'));
+    const String loaded = host.LoadState();
+    EXPECT_EQ(loaded.Length(), c.loads ? static_cast<int>(c.size) : 0);
+    EXPECT_EQ(std::filesystem::file_size(".lumostate"), c.size);
+  }
+  ASSERT_EQ(host.SaveState(String("KELP_v2.0|")), kSaveOk);
+  EXPECT_EQ(SavedBytes(), "KELP_v2.0|");
+}
+
 TEST_F(StateFile, SaveThroughALinkKeepsTheLink) {
   ScratchDir::Write("real.state", "old");
   std::filesystem::create_symlink("real.state", ".lumostate");
@@ -91,6 +111,29 @@ TEST_F(StateFile, FailingWriteLeavesThePreviousSaveUnchanged) {
   EXPECT_EQ(SavedBytes(), previous);
   EXPECT_EQ(OtherFiles(), 0);  // the partial temporary file is gone
   EXPECT_EQ(host.LoadState().ToUtf8(), previous);
+}
+
+// A save killed before its rename leaves "<state>.<pid>.tmp"; the next successful save
+// removes it. Temporaries of a process still running, and files that only look alike,
+// stay.
+TEST_F(StateFile, NextSaveRemovesTheTemporaryOfAnInterruptedOne) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);  // a process id that is gone now
+  const std::string stale = ".lumostate." + std::to_string(child) + ".tmp";
+  const std::string running = ".lumostate." + std::to_string(getppid()) + ".tmp";
+  const std::vector<std::string> unrelated = {".lumostate.tmp", ".lumostate.12ab.tmp", "other." + std::to_string(child) + ".tmp"};
+  ScratchDir::Write(stale, "half a sa");
+  ScratchDir::Write(running, "in progress");
+  for (const std::string& name : unrelated) ScratchDir::Write(name, "x");
+
+  ASSERT_EQ(host.SaveState(String("whole")), kSaveOk);
+  EXPECT_EQ(SavedBytes(), "whole");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  for (const std::string& name : unrelated) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 TEST_F(StateFile, SaveWhereNoFileCanBeCreatedReportsIt) {

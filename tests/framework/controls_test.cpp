@@ -346,3 +346,66 @@ TEST_F(ControlsTest, GuessControlMethodAndLocks) {
 }
 
 }  // namespace
+
+// ---- quick taps ---------------------------------------------------------------------
+
+// A press and release that both fall between two updates: exactly the next update sees
+// the control held, as if the key had been down for that one update.
+TEST_F(ControlsTest, TapBetweenTwoUpdatesIsSeenByExactlyOneUpdate) {
+    struct Row {
+        int key;
+        int control;
+    };
+    const Row rows[] = {{13, kCtlButton1}, {27, kCtlMenu}, {39, kCtlRight}, {40, kCtlDown}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        host->KeyDown(row.key);
+        host->KeyUp(row.key);
+        Step();
+        EXPECT_EQ(Keyboard(row.control), 1);
+        Step();
+        EXPECT_EQ(Keyboard(row.control), 0);
+        Step();
+        EXPECT_EQ(Keyboard(row.control), 0);
+    }
+    // The tapped direction pushes the stick once, like one update of holding it.
+    host->KeyDown(39);
+    host->KeyUp(39);
+    Step();
+    EXPECT_NEAR(Keyboard(kCtlStickX), 0.4f, kEps);
+    Step();
+    EXPECT_NEAR(Keyboard(kCtlStickX), 0.15f, kEps);
+}
+
+TEST_F(ControlsTest, HeldKeyStillReadsHeldAndReleaseStillEndsIt) {
+    host->KeyDown(90);  // Z: button 1
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_EQ(Keyboard(kCtlButton1), 1) << "update " << i;
+    }
+    host->KeyUp(90);
+    Step();
+    EXPECT_EQ(Keyboard(kCtlButton1), 0);
+    // Released and pressed again between two updates: held throughout.
+    host->KeyDown(90);
+    Step();
+    host->KeyUp(90);
+    host->KeyDown(90);
+    Step();
+    EXPECT_EQ(Keyboard(kCtlButton1), 1);
+    host->KeyUp(90);
+    Step();
+    EXPECT_EQ(Keyboard(kCtlButton1), 0);
+}
+
+TEST_F(ControlsTest, PointerClickBetweenTwoUpdatesIsSeenByExactlyOneUpdate) {
+    vo_kelp_KELP_Scale = 1;
+    host->MouseDown(0, 100, 50);
+    host->MouseUp(0, 100, 50);
+    Step();
+    EXPECT_EQ(vo_kelp_mdAll, 1);
+    EXPECT_TRUE(vo_kelp_MouseIn_Centered(100, 50, 4, 4));
+    Step();
+    EXPECT_EQ(vo_kelp_mdAll, 0);
+    EXPECT_FALSE(vo_kelp_MouseIn_Centered(100, 50, 4, 4));
+}

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "framework/draw.h"
 #include "framework/globals.h"
@@ -26,6 +27,12 @@ class KelpClockedHost : public VoGlfwGame {
   double clock = 1.0;
   double GetTime() override { return clock; }
   void Sleep(double seconds) override { clock += seconds; }
+  // Maps "lumo://" paths under `dir` instead of beside the test program, so a test's own
+  // files never land in the generated data other tests compare.
+  void MapResourcesUnder(const std::string& dir) {
+    m_baseDir = String::FromUtf8(dir);
+    m_internalDir = String::FromUtf8(dir + "/internal");
+  }
 };
 
 class KelpApp : public c_App {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "framework/identity.h"
@@ -250,10 +251,42 @@ TEST_F(SaveDataTest, CutShortTextLoadsTheFieldsItHolds) {
   for (int k = 0; k < 5; ++k) EXPECT_EQ(vo_kelp_KELP_Username[k], saved.name[static_cast<size_t>(k)]);
   EXPECT_EQ(vo_kelp_KELP_UserIDA, 20240309);
 
-  // Every cut point of the first fields, and a spread over the rest, loads without harm.
+  // Every cut point of the first fields, and a spread over the rest. A field the cut
+  // reaches is read as far as it goes (its partial digits; nothing or a lone "-" is 0),
+  // one it does not reach is missing. Before the identity no score field is there and
+  // the player is a fresh one; once the identity is whole it is the saved one, and each
+  // score entry is what its field holds, cleared with its block when the block's check
+  // is there but not the saved value, or the value it had when missing.
+  auto partial = [&](int n, size_t cut) -> std::optional<int> {
+    const size_t start = offsetOfField(n);
+    if (cut < start) return std::nullopt;
+    const std::string digits = f[static_cast<size_t>(n)].substr(0, cut - start);
+    return digits.empty() || digits == "-" ? 0 : std::stoi(digits);
+  };
+  const size_t identityWhole = offsetOfField(kFieldIdCheck + 1) - 1;  // its separator may be cut
   for (size_t cut = 0; cut < text.size(); cut += cut < 120 ? 1 : (cut < 4000 ? 97 : 9973)) {
+    SCOPED_TRACE("cut at byte " + std::to_string(cut));
+    for (int i = 0; i < kSavedScores; ++i) vo_kelp_KELP_Score[i] = 3;
     LoadText(text.substr(0, cut));
-    ASSERT_GE(vo_kelp_KELP_UserIDA, 0) << cut;
+    if (cut < offsetOfField(kFieldIdA)) {
+      EXPECT_EQ(vo_kelp_KELP_UserIDA, 20240309);
+      for (int i = 0; i < kSavedScores; ++i) ASSERT_EQ(vo_kelp_KELP_Score[i], 3) << i;
+      continue;
+    }
+    if (cut < identityWhole) continue;
+    EXPECT_EQ(Snapshot::Take().settings, saved.settings);
+    EXPECT_EQ(vo_kelp_KELP_UserIDA, saved.idA);
+    EXPECT_EQ(vo_kelp_KELP_UserIDB, saved.idB);
+    for (int i = 0; i < kSavedScores; ++i) {
+      int want = partial(ScoreField(i), cut).value_or(3);
+      const int block = i / kScoreBlock;
+      if (block < kCheckedBlocks) {
+        const int checkField = ScoreField(block * kScoreBlock + kScoreBlock - 1) + 1;
+        const std::optional<int> check = partial(checkField, cut);
+        if (check && *check != std::stoi(f[static_cast<size_t>(checkField)])) want = 0;
+      }
+      ASSERT_EQ(vo_kelp_KELP_Score[i], want) << "entry " << i;
+    }
   }
 }
 

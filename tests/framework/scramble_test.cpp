@@ -49,6 +49,8 @@ TEST_F(ScrambleTest, ScrambledTextKeepsItsLengthAndAlphabetAndUnscrambles) {
     const String scrambled = vo_kelp_Scramble(String(printable.data(), n));
     ASSERT_EQ(scrambled.Length(), n);
     EXPECT_EQ(Unscramble(scrambled), printable);
+    // The framework's own inverse, the one the score server runs, agrees.
+    EXPECT_EQ(vo_kelp_Unscramble(scrambled), String(printable.data(), n));
 
     const String wild = vo_kelp_Scramble(String(any.data(), n));
     ASSERT_EQ(wild.Length(), n);

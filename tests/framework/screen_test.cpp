@@ -4,12 +4,13 @@
 // the data directory, the render statistics and the absence of allocation per frame.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
+#include <vector>
 
 #include "graphics/device.h"
-#include "host/resource_path.h"
 #include "tests/framework/framework_fixture.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -189,15 +190,29 @@ TEST_F(ScreenTest, EveryCommandReplaysThroughTheDrawingApi) {
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], spots[i].colour) << spots[i].what;
 }
 
-// Pictures written into the data directory beside the test program for one test.
-class DataPicture {
+// A data directory of the test's own under /tmp, removed with everything in it when the
+// test ends (an assertion that fails included); the host maps "lumo://" paths under it.
+class ScratchData {
  public:
-  // A picture of 32 x 32 frames laid out `across` by `down`, frame k filled with colours[k].
-  DataPicture(const std::string& relative, int across, int down, const unsigned* colours)
-      : path_(VoExecutableDir().ToUtf8() + "/data/" + relative) {
-    const std::string dir = path_.substr(0, path_.rfind('/'));
-    mkdir((VoExecutableDir().ToUtf8() + "/data").c_str(), 0755);
-    mkdir(dir.c_str(), 0755);
+  ScratchData() {
+    char pattern[] = "/tmp/skarnel-screen-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) root_ = pattern;
+  }
+  ~ScratchData() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  ScratchData(const ScratchData&) = delete;
+  ScratchData& operator=(const ScratchData&) = delete;
+  const std::string& root() const { return root_; }
+
+  // Writes data/<relative> as a picture of 32 x 32 frames laid out `across` by `down`,
+  // frame k filled with colours[k].
+  bool WritePicture(const std::string& relative, int across, int down, const unsigned* colours) const {
+    if (root_.empty()) return false;
+    const std::filesystem::path path = std::filesystem::path(root_) / "data" / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
     const int w = 32 * across, h = 32 * down;
     std::vector<unsigned char> rgba(static_cast<size_t>(w * h * 4));
     for (int y = 0; y < h; ++y) {
@@ -207,22 +222,20 @@ class DataPicture {
         p[0] = c >> 16 & 0xff, p[1] = c >> 8 & 0xff, p[2] = c & 0xff, p[3] = 255;
       }
     }
-    written_ = stbi_write_png(path_.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+    return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
   }
-  ~DataPicture() { std::remove(path_.c_str()); }
-  bool written() const { return written_; }
 
  private:
-  std::string path_;
-  bool written_ = false;
+  std::string root_;
 };
 
 TEST_F(ScreenTest, SlotsBelow70LoadFromTheGamesFolderAndTheOthersFromCommon) {
   const unsigned strip[] = {kRed, kGreen, kBlue, kYellow};                // 518/hero.png, 4 x 1
   const unsigned grid[] = {0x00ffff, 0xff00ff, 0xffffff, 0xff8000};       // common/hero.png, 2 x 2
-  DataPicture game("518/hero.png", 4, 1, strip);
-  DataPicture common("common/hero.png", 2, 2, grid);
-  ASSERT_TRUE(game.written() && common.written());
+  ScratchData scratch;
+  ASSERT_TRUE(scratch.WritePicture("518/hero.png", 4, 1, strip));
+  ASSERT_TRUE(scratch.WritePicture("common/hero.png", 2, 2, grid));
+  host->MapResourcesUnder(scratch.root());
 
   vo_kelp_KELP_GameNum = 518;
   vo_kelp_LoadImg(12, String("hero"), 32, 32, 4);

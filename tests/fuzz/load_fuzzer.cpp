@@ -13,9 +13,6 @@
 #include "host/app.h"
 #include "host/headless_game.h"
 
-int voInit() { return 0; }
-int voMain() { return 0; }
-
 namespace {
 
 VoHeadlessGame& Host() {

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "host/file.h"  // kStateFilePath
 #include "host/headless_game.h"
 #include "host/key_codes.h"
+#include "host/resource_path.h"  // VoMapResourcePath
 #include "audio/sound.h"  // vo_audio_device
 #include "tests/support/audio_device.h"
 
@@ -49,7 +51,21 @@ class GameDriverHost : public VoHeadlessGame {
   const std::string& StatePath() const { return path_; }
   String PathToFilePath(const String& path) override {
     if (path == String(kStateFilePath)) return String(path_.c_str());
+    if (!dataBase.empty()) return VoMapResourcePath(path, String::FromUtf8(dataBase), String::FromUtf8(dataBase + "/internal"));
     return VoHeadlessGame::PathToFilePath(path);
+  }
+
+  // For a test that loads the real data: the directory "lumo://" paths are mapped under
+  // (its "data" folder is the data), and the decoders for pictures and sounds. Left
+  // unset, nothing is found and every picture and sound slot stays empty.
+  std::string dataBase;
+  std::function<unsigned char*(const String& path, int* width, int* height, int* depth)> decodePicture;
+  std::function<unsigned char*(const String& path, int* length, int* channels, int* format, int* hertz)> decodeSound;
+  unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth) override {
+    return decodePicture ? decodePicture(path, width, height, depth) : nullptr;
+  }
+  unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format, int* hertz) override {
+    return decodeSound ? decodeSound(path, length, channels, format, hertz) : nullptr;
   }
 
  private:

@@ -12,6 +12,9 @@ namespace {
 
 using G = c_MyGame;
 
+constexpr int kFirstLimit = 659;  // the first stage's time limit, in updates
+constexpr int kLogoStart = -64;   // where the title logo starts its drop, above the screen
+
 TEST(GameFlow, CreateConfiguresTheFrameworkForThisGame) {
   GameDriver g;
   EXPECT_EQ(vo_kelp_KELP_GameNum, 518);
@@ -59,7 +62,7 @@ TEST(GameFlow, LoadingScreenRuns361UpdatesThenTheMenuInTheSameUpdate) {
   const int rest = g.SkipLoading();
   EXPECT_EQ(rest + 2, 361);
   // The last update draws the text without the logo, and the menu after it.
-  EXPECT_EQ(g.MenuPos(G::kMenuLogoDrop), G::kLogoDropStart + 4);
+  EXPECT_EQ(g.MenuPos(G::kMenuLogoDrop), kLogoStart + 4);
   EXPECT_TRUE(g.FrameShows(".Loading. > Start Game")) << g.FrameText();
   g.Update();
   EXPECT_FALSE(g.FrameShows("Loading"));
@@ -161,15 +164,15 @@ TEST(GameFlow, LostGameReturnsToTheDifficultyPageWithItsScoreFiled) {
   g.UpdateWhile([&] { return g.Plr(G::kSlotWipe) != G::kNoWipe; });
   g.SetPlr(kPlrScore, 33);
   const int updates = g.UpdateWhile([&] { return g.Plr(G::kSlotState) != G::kStageLost; });
-  EXPECT_EQ(updates, G::kFirstTimeLimit);  // the switch update already counted one down
+  EXPECT_EQ(updates, kFirstLimit);  // the switch update already counted one down
   // Game over, then back to the menu (through mode 1, which files the score).
   g.UpdateWhile([&] { return g.Mode() != G::kModeMenu; }, 200);
   EXPECT_EQ(g.Mode(), G::kModeMenu);
   EXPECT_EQ(vo_kelp_KELP_Score[20], 33);
   EXPECT_EQ(g.MenuPos(G::kMenuPage), G::kPageDifficulty);
-  EXPECT_EQ(g.MenuPos(G::kMenuLogoDrop), G::kLogoDropStart);
+  EXPECT_EQ(g.MenuPos(G::kMenuLogoDrop), kLogoStart);
   g.Update();
-  EXPECT_EQ(g.MenuPos(G::kMenuLogoDrop), G::kLogoDropStart + 4);  // the logo drops in again
+  EXPECT_EQ(g.MenuPos(G::kMenuLogoDrop), kLogoStart + 4);  // the logo drops in again
 }
 
 TEST(GameFlow, ResumeAllowsSubmittingAgain) {

@@ -11,6 +11,8 @@ namespace {
 
 using G = c_MyGame;
 
+constexpr int kLastRecord = 5000;  // the draw queue's last index: 5001 records at most
+
 struct Tile {
   int slot, frame;
   float x, y;
@@ -93,17 +95,17 @@ TEST(Glitch, FullQueueAdvancesTheGeneratorExactlyAsAnEmptyOne) {
   EXPECT_EQ(QueuedImages(0).size(), 404u);
 
   ResetOverlay(g, 9000);
-  vo_kelp_Sprtup = kQueueLastIndex + 1;
+  vo_kelp_Sprtup = kLastRecord + 1;
   g.game->p_AddGlitch();
   EXPECT_EQ(vo_random_Seed, seedAfterEmpty);
-  EXPECT_EQ(vo_kelp_Sprtup, kQueueLastIndex + 1);
+  EXPECT_EQ(vo_kelp_Sprtup, kLastRecord + 1);
 
   // A queue that fills up part way takes what fits and still ends in the same state.
   ResetOverlay(g, 9000);
-  vo_kelp_Sprtup = kQueueLastIndex - 49;
+  vo_kelp_Sprtup = kLastRecord - 49;
   g.game->p_AddGlitch();
   EXPECT_EQ(vo_random_Seed, seedAfterEmpty);
-  EXPECT_EQ(vo_kelp_Sprtup, kQueueLastIndex + 1);
+  EXPECT_EQ(vo_kelp_Sprtup, kLastRecord + 1);
 }
 
 TEST(Glitch, EachPatternIsFixedByItsSeedAndOneSeedChangesEveryTwoTicks) {
@@ -135,6 +137,7 @@ TEST(Glitch, EachPatternIsFixedByItsSeedAndOneSeedChangesEveryTwoTicks) {
     }
     if (ms == 9075) {
       const std::vector<Tile> now = QueuedImages(0);
+      ASSERT_EQ(now.size(), first.size());
       for (int t = 0; t < 404; ++t) {
         if (t / 101 == 1) continue;
         EXPECT_EQ(now[t].x, first[t].x) << "tile " << t;

@@ -9,6 +9,8 @@ namespace {
 
 using G = c_MyGame;
 
+constexpr int kLogoStart = -64;  // where the title logo starts its drop, above the screen
+
 // Row positions at 800 x 600: the main list with the name row starts at H - 200 with
 // a pitch of 40; the difficulty list of four rows starts at H - 192 with a pitch of 48.
 constexpr float kListX = 200 + 12;
@@ -157,7 +159,7 @@ TEST_F(MenuTest, BackdropClosesOnTheMainPageAndPartsOnTheDifficultyPage) {
 
 TEST_F(MenuTest, LogoDropsFourUnitsPerUpdateUntilItRests) {
   const int start = g.MenuPos(G::kMenuLogoDrop);
-  EXPECT_EQ(start, G::kLogoDropStart + 4);  // the menu ran in the update that ended loading
+  EXPECT_EQ(start, kLogoStart + 4);  // the menu ran in the update that ended loading
   g.Update(10);
   EXPECT_EQ(g.MenuPos(G::kMenuLogoDrop), start + 40);
   g.Update(100);

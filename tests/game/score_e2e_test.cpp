@@ -1,6 +1,9 @@
 // The real program end to end for the score path: skarnel under an X display, played
-// through xdotool until a game is lost, the game-over banner seen in a screenshot, the
-// return to the menu, and the state file it leaves in its working directory. The
+// through xdotool as a player would: the loading screen, the menu, the difficulty page,
+// a practice game of "Go Home" walked to a win and then lost, the game-over banner seen
+// in a screenshot, the return to the menu, the state file it leaves in its working
+// directory, and F4 ending the program with status 0. Every wait is for what the
+// screen or the state file shows, with bounds sized for a slow machine. The
 // program is then started again on that file and reaches its menu; the same file,
 // loaded by the game object on the windowless host, shows the score in "Top 5", read
 // back as text from the frame's draw records (a screenshot cannot read digits).
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -206,10 +210,31 @@ class ScoreProgramTest : public ::testing::Test {
   bool WaitFor(const std::string& name, double seconds, Pred done) {
     return WaitForShot(name, seconds, [&](const Shot& s) { return done(s.dominant); }, 0.2);
   }
+  // The loading screen's backdrop, then the menu that follows it.
   void WaitForMenu(const std::string& name) {
     auto loading = [](Rgb c) { return Distance(c, kLoadingBackdrop) < 24; };
     ASSERT_TRUE(WaitFor(name + "_loading", 20, loading));
     ASSERT_TRUE(WaitFor(name, 60, [&](Rgb c) { return !loading(c); }));
+  }
+  // A key pressed again until the screen it leads to shows. Each wait is long enough for
+  // the slowest transition, so a press that was seen is never followed by another.
+  void PressUntil(const std::string& key, const std::string& name, std::function<bool(Rgb)> shown) {
+    for (int press = 0; press < 4; ++press) {
+      Key(key);
+      if (WaitFor(name, 15, shown)) return;
+    }
+    FAIL() << key << " never led to " << name;
+  }
+  // The state file once it holds a whole save (the game writes it after the banner).
+  std::string WaitForSave(const fs::path& state) {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    std::string text;
+    while (Clock::now() < end) {
+      text = ReadFile(state);
+      if (text.rfind("KELP_v2.0|", 0) == 0 && std::count(text.begin(), text.end(), '|') == kSaveFields) break;
+      Pause(0.2);
+    }
+    return text;
   }
 
   fs::path artefacts, work;
@@ -221,9 +246,9 @@ class ScoreProgramTest : public ::testing::Test {
 TEST_F(ScoreProgramTest, LostGameLeavesItsScoreInTheStateFileAndTheRestartedMenu) {
   Launch();
   WaitForMenu("menu");
-  Pause(1.0);
-  Key("Return");  // "Start Game": the difficulty page
-  ASSERT_TRUE(WaitFor("difficulty_page", 10, [](Rgb c) { return Distance(c, kMenuBlue) < 24; }));
+  // "Start Game": the difficulty page, its backdrop parting to show the blue.
+  PressUntil("Return", "difficulty_page", [](Rgb c) { return Distance(c, kMenuBlue) < 24; });
+  if (HasFatalFailure()) return;
   Key("Down");  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
   Key("Down");
 
@@ -233,9 +258,9 @@ TEST_F(ScoreProgramTest, LostGameLeavesItsScoreInTheStateFileAndTheRestartedMenu
   const fs::path state = work / ".lumostate";
   int best = 0;
   for (int attempt = 0; attempt < 6 && best == 0; ++attempt) {
-    Key("Return");
     Rgb stage{};
-    ASSERT_TRUE(WaitFor("stage", 10, [&](Rgb c) { return IsStage(stage = c); })) << "no microgame began";
+    PressUntil("Return", "stage", [&](Rgb c) { return IsStage(stage = c); });
+    if (HasFatalFailure()) return;
     // Right held until the next stage's colour wipes in (a win) or the banner shows (a
     // fall), watching for both all along.
     Hold("Right");
@@ -251,9 +276,8 @@ TEST_F(ScoreProgramTest, LostGameLeavesItsScoreInTheStateFileAndTheRestartedMenu
     ASSERT_TRUE(fell || WaitForShot("banner", 180, IsBanner, 0))
         << "no game-over banner; at most " << largestBannerShare << " of a screenshot in its colours";
     ASSERT_TRUE(WaitFor("menu_after_game", 30, [](Rgb c) { return Distance(c, kMenuBlue) < 24; }));
-    Pause(0.5);
 
-    const std::string text = ReadFile(state);
+    const std::string text = WaitForSave(state);
     ASSERT_EQ(text.rfind("KELP_v2.0|", 0), 0u) << text.substr(0, 40);
     EXPECT_EQ(std::count(text.begin(), text.end(), '|'), kSaveFields);
     ASSERT_EQ(text.back(), '|');

@@ -14,6 +14,11 @@ namespace {
 
 using G = c_MyGame;
 
+// The sequencer's rules, written out: the first stage's time limit and the floor the
+// limit never goes below, in updates.
+constexpr int kFirstLimit = 659;
+constexpr int kLimitFloor = 360;
+
 // Starts a game of this type from the menu, as choosing it there does.
 void StartGame(GameDriver& g, int type) {
   g.SkipLoading();
@@ -101,11 +106,11 @@ TEST(Sequencer, TimeLimitShrinksPerStageDownToItsFloor) {
     int step;
   };
   for (const Case c : {Case{1, 5}, Case{2, 10}, Case{3, 15}, Case{4, 15}, Case{16, 15}}) {
-    const int stages = (G::kFirstTimeLimit - G::kTimeFloor) / c.step + 3;  // two past the floor
+    const int stages = (kFirstLimit - kLimitFloor) / c.step + 3;  // two past the floor
     const std::vector<int> limits = StageLimits(c.type, stages);
     ASSERT_EQ(static_cast<int>(limits.size()), stages) << "type " << c.type;
     for (int n = 1; n <= stages; ++n) {
-      const int expected = std::max(G::kFirstTimeLimit - c.step * (n - 1), G::kTimeFloor);
+      const int expected = std::max(kFirstLimit - c.step * (n - 1), kLimitFloor);
       EXPECT_EQ(limits[n - 1], expected) << "type " << c.type << " stage " << n;
     }
   }
@@ -118,7 +123,7 @@ TEST(Sequencer, FindTheGemPracticeHasNoFloorAndItsSixteenthStageIsLostAtOnce) {
   for (int n = 1; n <= 16; ++n) {
     NextStageEmpty(g);
     ASSERT_GT(UntilSwitch(g), 0) << "stage " << n;
-    const int limit = G::kFirstTimeLimit - 45 * (n - 1);
+    const int limit = kFirstLimit - 45 * (n - 1);
     EXPECT_EQ(static_cast<int>(g.Plr(G::kSlotTimer)) + 1, limit) << "stage " << n;
     if (n < 16) {
       EXPECT_EQ(g.Plr(G::kSlotState), G::kStagePlaying) << "stage " << n;
@@ -284,8 +289,8 @@ TEST(Sequencer, StartingAGameResetsTheWorkingRecord) {
   EXPECT_EQ(g.Mode(), G::kModePlaying);
   EXPECT_EQ(g.Plr(kPlrScore), 0);
   EXPECT_EQ(g.Plr(G::kSlotSpeed), 1.0f);
-  EXPECT_EQ(g.Plr(G::kSlotTimer), G::kFirstTimeLimit);
-  EXPECT_EQ(g.Plr(G::kSlotNextLimit), G::kFirstTimeLimit);
+  EXPECT_EQ(g.Plr(G::kSlotTimer), kFirstLimit);
+  EXPECT_EQ(g.Plr(G::kSlotNextLimit), kFirstLimit);
   EXPECT_EQ(g.Plr(G::kSlotWipe), -128);
   EXPECT_EQ(vo_kelp_grid[777], 0);
   EXPECT_EQ(g.Plr(G::kSlotColour + 2), 128);

@@ -108,18 +108,54 @@ TEST_F(WindowInputTest, TypedKeysReachTheNextUpdateOnly) {
 TEST_F(WindowInputTest, HeldKeyIsDownUntilReleased) {
     ASSERT_EQ(Xdotool({"keydown", "Left"}), 0);
     ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyDown, 37));
-    delegate->onUpdate = [](c_InputDevice& in) {
+    int updates = 0;  // the checks below count only if the updates really ran them
+    delegate->onUpdate = [&](c_InputDevice& in) {
+        ++updates;
         EXPECT_TRUE(in.p_KeyDown(37));
         EXPECT_EQ(in.p_KeyHit(37), 1);
     };
     host.UpdateGame();
+    EXPECT_EQ(updates, 1);
     ASSERT_EQ(Xdotool({"keyup", "Left"}), 0);
     ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, 37));
-    delegate->onUpdate = [](c_InputDevice& in) {
+    delegate->onUpdate = [&](c_InputDevice& in) {
+        ++updates;
         EXPECT_FALSE(in.p_KeyDown(37));
         EXPECT_EQ(in.p_KeyHit(37), 0);
     };
     host.UpdateGame();
+    EXPECT_EQ(updates, 2);
+}
+
+// Alt+Enter arrives as F11 (the full-screen key) from press to release, also when Alt
+// is let go before Enter, and no Enter reaches the game; a plain Enter stays Enter.
+TEST_F(WindowInputTest, AltEnterIsTheFullScreenKey) {
+    auto saw = [&](int event, int data) {
+        for (const auto& e : keyEvents)
+            if (e.first == event && e.second == data) return true;
+        return false;
+    };
+    ASSERT_EQ(Xdotool({"key", "alt+Return"}), 0);
+    ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, VoKey::F11));
+    EXPECT_TRUE(saw(c_VoGameEvent::KeyDown, VoKey::F11));
+    EXPECT_FALSE(saw(c_VoGameEvent::KeyDown, VoKey::Enter));
+    delegate->onUpdate = [](c_InputDevice& in) {
+        EXPECT_EQ(in.p_KeyHit(VoKey::F11), 1);
+        EXPECT_EQ(in.p_KeyHit(VoKey::Enter), 0);
+        EXPECT_FALSE(in.p_KeyDown(VoKey::F11));
+    };
+    host.UpdateGame();
+    keyEvents.clear();
+
+    ASSERT_EQ(Xdotool({"keydown", "alt", "keydown", "Return", "keyup", "alt", "keyup", "Return"}), 0);
+    ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, VoKey::F11));
+    EXPECT_FALSE(saw(c_VoGameEvent::KeyUp, VoKey::Enter));
+    keyEvents.clear();
+
+    ASSERT_EQ(Xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(PumpUntil(c_VoGameEvent::KeyUp, VoKey::Enter));
+    EXPECT_TRUE(saw(c_VoGameEvent::KeyDown, VoKey::Enter));
+    EXPECT_FALSE(saw(c_VoGameEvent::KeyDown, VoKey::F11));
 }
 
 }  // namespace

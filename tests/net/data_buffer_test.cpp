@@ -59,15 +59,6 @@ TEST(DataBuffer, CopiesAndEncodings) {
       {"utf8 read of three bytes", {0xe2, 0x82, 0xac, 'x'},
        [](c_DataBuffer* b, int& n, std::u16string& t) { t = Units(b->p_PeekString(0, 4, String("utf8"))), n = 0; },
        {0xe2, 0x82, 0xac, 'x'}, 0, u"\u20acx"},
-      {"utf8 read drops a cut-off sequence", {0x41, 0xc3},
-       [](c_DataBuffer* b, int& n, std::u16string& t) { t = Units(b->p_PeekString2(0, String("utf8"))), n = 0; },
-       {0x41, 0xc3}, 0, u"A"},
-      {"utf8 read stops at a malformed continuation", {'a', 0xc3, 'b', 'c'},
-       [](c_DataBuffer* b, int& n, std::u16string& t) { t = Units(b->p_PeekString2(0, String("utf8"))), n = 0; },
-       {'a', 0xc3, 'b', 'c'}, 0, u"a"},
-      {"utf8 read stops at a four-byte lead", {'a', 0xf0, 0x9f, 0x98, 0x80},
-       [](c_DataBuffer* b, int& n, std::u16string& t) { t = Units(b->p_PeekString2(0, String("utf8"))), n = 0; },
-       {'a', 0xf0, 0x9f, 0x98, 0x80}, 0, u"a"},
       {"peek of FF is -1", {0xff},
        [](c_DataBuffer* b, int& n, std::u16string&) { n = b->p_PeekBytes2(0, 1)[0]; },
        {0xff}, -1, u""},
@@ -103,6 +94,52 @@ TEST(DataBuffer, CopiesAndEncodings) {
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(text, c.text);
   }
+}
+
+// Decoding of bytes made by other tools: every character outside the first 65536 comes
+// back as its surrogate pair, and bytes that form no character stand as one U+FFFD each
+// without ending the text.
+TEST(DataBuffer, Utf8ReadKeepsGoingPastWhatItCannotDecode) {
+  struct Case {
+    const char* name;
+    std::vector<int> bytes;
+    std::u16string text;
+  } cases[] = {
+      {"an emoji in the middle", {'a', 0xf0, 0x9f, 0x98, 0x80, 'b'}, u"a\U0001F600b"},
+      {"the last character of Unicode", {0xf4, 0x8f, 0xbf, 0xbf}, u"\U0010FFFF"},
+      {"the first character past the 65536", {0xf0, 0x90, 0x80, 0x80}, u"\U00010000"},
+      {"two and three bytes as before", {0xc3, 0xa9, 0xe2, 0x82, 0xac}, u"\u00e9\u20ac"},
+      {"a surrogate half written alone comes back alone", {0xed, 0xa0, 0xbd}, u"\xd83d"},
+      {"a cut-off sequence at the end", {0x41, 0xc3}, u"A\ufffd"},
+      {"a cut-off four-byte sequence at the end", {'x', 0xf0, 0x9f, 0x98}, u"x\ufffd"},
+      {"a missing continuation: the next byte is read again", {'a', 0xc3, 'b', 'c'}, u"a\ufffdbc"},
+      {"a three-byte lead with one good continuation", {0xe2, 0x82, 'z'}, u"\ufffdz"},
+      {"a stray continuation byte", {'a', 0x80, 'b'}, u"a\ufffdb"},
+      {"bytes that never lead", {0xf8, 0xfe, 0xff, 'k'}, u"\ufffd\ufffd\ufffdk"},
+      {"a four-byte form beyond Unicode", {0xf4, 0x90, 0x80, 0x80, '!'}, u"\ufffd!"},
+      {"a four-byte form of a smaller value", {0xf0, 0x8f, 0xbf, 0xbf, '!'}, u"\ufffd!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Units(Buffer(c.bytes)->p_PeekString2(0, String("utf8"))), c.text);
+  }
+}
+
+// A text outside the first 65536 characters written and read back: the writer encodes
+// the surrogate halves one by one, the reader gives the same units back.
+TEST(DataBuffer, Utf8RoundTripOfSurrogatePairsAndFourByteInput) {
+  const std::u16string text = u"ok \U0001F600 \u00e9";
+  c_DataBuffer* b = (new c_DataBuffer)->m_new(32, false);
+  const int n = b->p_PokeString(0, String(text.data(), static_cast<int>(text.size())), String("utf8"));
+  EXPECT_EQ(Units(b->p_PeekString(0, n, String("utf8"))), text);
+
+  // 16 KiB of text with one emoji and one bad byte early on: nothing after them is lost.
+  std::vector<int> bytes{0xf0, 0x9f, 0x98, 0x80, 0xff};
+  for (int i = 0; i < 16384; ++i) bytes.push_back('a' + i % 26);
+  const std::u16string read = Units(Buffer(bytes)->p_PeekString2(0, String("utf8")));
+  ASSERT_EQ(read.size(), 3u + 16384u);
+  EXPECT_EQ(read.substr(0, 3), u"\U0001F600\ufffd");
+  EXPECT_EQ(read.back(), u'a' + 16383 % 26);
 }
 
 TEST(DataBuffer, PokeAndPeekBytesClampToBothSides) {

@@ -1,12 +1,15 @@
 // The HTTP client against a loopback server: the exact request bytes, responses of
 // every shape (delivered whole, a byte at a time, with characters cut between
-// receives), failures (refused, reset, closed mid-head, over-long lines and heads),
-// and a request that lives through collections. The name "srv" is an alias of
-// 127.0.0.1, so the Host line names the server while the bytes stay on the loopback.
+// receives), failures (refused, reset, closed mid-head, over-long lines and heads,
+// answers beyond their bounds or not complete in time), and a request that lives
+// through collections. The name "srv" is an alias of 127.0.0.1, so the Host line names
+// the server while the bytes stay on the loopback.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "host/headless_game.h"  // a host clock for the request's deadline
 #include "net/http_request.h"
 #include "net_test_support.h"
 #include "runtime/gc.h"
@@ -151,6 +154,23 @@ TEST_F(HttpTest, ACharacterCutBetweenReceivesIsDecodedWhole) {
   EXPECT_EQ(r->m_bytesReceived, 8);
 }
 
+// A four-byte character split over three receives is carried over like the shorter
+// ones; one bad byte in the body stands as U+FFFD and the rest of the body arrives.
+TEST_F(HttpTest, AFourByteCharacterCutBetweenReceivesAndABadByteKeepTheBody) {
+  c_HttpRequest* r = Get("/");
+  const std::string pieces[] = {"HTTP/1.0 200 OK\r\n\r\nA\xf0", "\x9f\x98", "\x80" "B\xff" "C"};
+  int expected = 0;
+  for (const std::string& piece : pieces) {
+    ASSERT_TRUE(server_.Send(piece));
+    expected += static_cast<int>(piece.size());
+    ASSERT_TRUE(Pump([&] { return r->m_bytesReceived + 19 == expected; }));
+  }
+  server_.Close();
+  ASSERT_TRUE(Finished());
+  const String text = r->p_ResponseText();
+  EXPECT_EQ(std::u16string(text.Data(), static_cast<size_t>(text.Length())), u"A\U0001F600B\ufffdC");
+}
+
 TEST_F(HttpTest, ARefusedConnectionFinishesEmpty) {
   const int port = nettest::ClosedPort();
   c_HttpRequest* r = (new c_HttpRequest)->m_new2(String("GET"), String(("srv:" + std::to_string(port) + "/").c_str()), done_);
@@ -223,6 +243,104 @@ TEST_F(HttpTest, ABodyFollowsTheHead) {
   server_.Close();
   ASSERT_TRUE(Finished());
   EXPECT_EQ(r->m_status, 200);
+}
+
+// Sends `bytes` to the client while the registry is polled, a piece whenever the socket
+// has room, so a response far larger than the socket buffers goes out without the test
+// thread blocking the client's completions. True once everything is sent or `stop` holds.
+bool SendWhilePumping(LoopbackServer& server, const std::string& bytes, const std::function<bool()>& stop) {
+  size_t sent = 0;
+  return Pump([&] {
+    if (stop()) return true;
+    const ssize_t n = ::send(server.conn(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent += static_cast<size_t>(n);
+    return sent == bytes.size();
+  }, std::chrono::seconds(30));
+}
+
+std::string HeadOfLines(int lines) {
+  std::string head = "HTTP/1.0 200 OK\r\n";
+  for (int i = 1; i < lines; ++i) head += "X-Line-" + std::to_string(i) + ": v\r\n";
+  return head + "\r\n";
+}
+
+// The answer's size is bounded: the server holds the connection open after sending, so
+// a request that finishes was ended by its limit; within the limits the server closes
+// and the body arrives whole.
+TEST_F(HttpTest, AnAnswerBeyondItsBoundsFails) {
+  struct Case {
+    const char* name;
+    std::string response;
+    bool withinBounds;
+    int status;  // as the request records it
+  } cases[] = {
+      {"a head of 64 lines", HeadOfLines(kHttpMaxHeadLines) + "ok", true, 200},
+      {"a head of 65 lines", HeadOfLines(kHttpMaxHeadLines + 1) + "ok", false, -1},
+      {"a body of 1 MiB", "HTTP/1.0 200 OK\r\n\r\n" + std::string(kHttpMaxBody, 'b'), true, 200},
+      {"a body of 1 MiB and a byte", "HTTP/1.0 200 OK\r\n\r\n" + std::string(kHttpMaxBody + 1, 'b'), false, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server;
+    auto* done = new Completions;
+    c_HttpRequest* r = (new c_HttpRequest)
+                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
+    r->p_Send();
+    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    ASSERT_TRUE(SendWhilePumping(server, c.response, [&] { return done->count > 0; }));
+    if (c.withinBounds) server.Close();
+    ASSERT_TRUE(Pump([&] { return done->count > 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(done->count, 1);
+    EXPECT_EQ(r->m_status, c.status);
+    const std::string body = c.response.substr(c.response.find("\r\n\r\n") + 4);
+    EXPECT_EQ(r->p_ResponseText().Length(), c.withinBounds ? static_cast<int>(body.size()) : 0);
+    if (!c.withinBounds) {
+      EXPECT_FALSE(r->m_socket->p_IsOpen());
+      EXPECT_TRUE(Pump([&] { return server.Drain(); })) << "the client closed its end";
+    }
+  }
+}
+
+// A server that accepts and then falls silent, at every stage of the answer: the request
+// ends as failed 15 seconds after it was sent, on the host's clock, and only once.
+TEST_F(HttpTest, AnAnswerNotCompleteAfterFifteenSecondsFails) {
+  struct Case {
+    const char* name;
+    std::string before;  // what the server sends before it falls silent
+    int status;
+  } cases[] = {
+      {"nothing at all", "", -1},
+      {"part of the head", "HTTP/1.0 200 OK\r\nX-Slow: y", -1},
+      {"the head and part of the body", "HTTP/1.0 200 OK\r\n\r\nOnlineScores{", 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VoHeadlessGame host;  // the clock of the deadline
+    host.SetTime(100.0);
+    LoopbackServer server;
+    auto* done = new Completions;
+    c_HttpRequest* r = (new c_HttpRequest)
+                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
+    r->p_Send();
+    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    if (!c.before.empty()) {
+      const int before = r->m_socket->m_rqueue->m_complete;
+      ASSERT_TRUE(server.Send(c.before));
+      ASSERT_TRUE(Pump([&] { return r->m_socket->m_rqueue->m_complete != before; }));
+    }
+    host.SetTime(100.0 + 14.9);
+    Pump([&] { return done->count > 0; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(done->count, 0) << "finished before its time";
+    host.SetTime(100.0 + 15.0);
+    ASSERT_TRUE(Pump([&] { return done->count > 0; }));
+    EXPECT_EQ(r->m_status, c.status);
+    EXPECT_EQ(Utf8(r->p_ResponseText()), "");
+    EXPECT_FALSE(r->m_socket->p_IsOpen());
+    // The closed socket's last receive comes back too; it ends nothing a second time.
+    ASSERT_TRUE(Pump([&] { return server.Drain(); })) << "the client closed its end";
+    Pump([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(done->count, 1);
+  }
 }
 
 // Everything the request needs is reached from the registry and this root, as in the

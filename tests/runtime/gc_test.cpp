@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kSweepThreshold = 8 * 1024 * 1024;  // bytes allocated between full sweeps
+
 int destroyed = 0;
 
 // A collected object that counts its destruction and holds two kinds of reference: a
@@ -109,7 +111,7 @@ TEST_F(Collector, SweepsExactlyOnceWhenAllocatedPlusNativeBytesPassThreshold) {
   Array<int> a(1000);  // collector bytes count toward the threshold ...
   const int held = gc_stats().new_bytes;
   ASSERT_GT(held, 4000);
-  gc_ext_malloced(kGcSweepThreshold - held);  // ... together with reported native bytes
+  gc_ext_malloced(kSweepThreshold - held);  // ... together with reported native bytes
   gc_collect();
   EXPECT_EQ(gc_stats().sweeps, sweeps) << "exactly at the threshold: no sweep yet";
 
@@ -148,7 +150,7 @@ TEST_F(Collector, IncrementalStepMarksUpToTheAllocationPacedLimit) {
   const gc_counters before = gc_stats();
   // (4 MiB live) x (1 MiB new) overflows 32 bits: the product must be taken in 64.
   const int64_t limit = before.new_bytes +
-      static_cast<int64_t>(before.alloced_bytes - before.new_bytes) * before.new_bytes / kGcSweepThreshold;
+      static_cast<int64_t>(before.alloced_bytes - before.new_bytes) * before.new_bytes / kSweepThreshold;
   ASSERT_LT(limit, kChunks * 4096);
   gc_collect();
   const int marked = gc_stats().marked_bytes;

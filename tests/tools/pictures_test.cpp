@@ -182,5 +182,26 @@ TEST(DataPictures, OptionsBackgroundTileRepeatsSeamlessly) {
   EXPECT_GT(Visible(p, t, 1), 200);
 }
 
+
+// The credits draw the emblems at full size between lines of text at half size: the
+// engine's 48 units below one line and 48 above the next, the game's 48 below the last
+// line of its corner. Each must keep clear of the rows where those lines stand.
+TEST(DataPictures, CreditEmblemsLeaveRoomForTheCornerTexts) {
+  const Picture p = LoadPicture(kData + "common/icons.png");
+  ASSERT_TRUE(p.ok());
+  const std::vector<Rect> frames = FrameGrid(p, 128, 128, 16);
+  ASSERT_EQ(frames.size(), 16u);
+  struct Band {
+    int frame, firstRow, lastRow;  // rows of the frame the emblem may use
+  };
+  for (const Band b : {Band{9, 32, 95}, Band{10, 34, 127}}) {
+    SCOPED_TRACE(b.frame);
+    const Rect f = frames[b.frame];
+    EXPECT_EQ(Visible(p, Rect{f.x, f.y, 128, b.firstRow}), 0) << "ink above row " << b.firstRow;
+    EXPECT_EQ(Visible(p, Rect{f.x, f.y + b.lastRow + 1, 128, 127 - b.lastRow}), 0) << "ink below row " << b.lastRow;
+    EXPECT_GT(Visible(p, Rect{f.x, f.y + b.firstRow, 128, b.lastRow + 1 - b.firstRow}, 128), 2000);
+  }
+}
+
 }  // namespace
 }  // namespace datatest

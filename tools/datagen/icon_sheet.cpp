@@ -5,7 +5,7 @@
 //   12 gear, middle    13 gear, outer    14 gear, hub     15 star
 // The three gear layers are drawn on top of each other at one spot, each turning at its
 // own speed, so 13 is a ring with a hole that 12 fills and 12 has a hole for 14.
-// Emblems are this project's own marks: 9 the kelp frond of the framework, 10 the torn
+// Emblems are this project's own marks: 9 the kelp fronds of the framework, 10 the torn
 // S of the game.
 #include "tools/datagen/framework_art.h"
 
@@ -125,22 +125,44 @@ Canvas Heart() {
   return c;
 }
 
-// The framework's emblem: a kelp frond swaying up from a rock inside a sea-green disc.
+// The emblems sit between lines of text in the credits' corners, so each keeps to a
+// band of its frame: the engine's in rows 34..93 (text above and below it), the game's
+// in rows 36..123 (text above it).
+
+// The engine's emblem: three kelp fronds swaying up from rocks inside a wide sea-green
+// pill.
 Canvas KelpEmblem() {
-  Canvas c = Badge(PaletteColour('C'));
+  Canvas c(128, 128);
+  const Rgba sea = PaletteColour('C');
+  PaintRoundRect(c, 6, 34, 116, 60, 30, kEdge);
+  PaintRoundRect(c, 10, 38, 108, 52, 26, Shade(sea, 0.7f));
+  PaintRoundRect(c, 12, 38, 104, 48, 24, sea);
+  Paint(c, 24, 40, 104, 56, Fade(kWhite, 0.2f), [](float x, float y) {
+    const float dx = (x - kC) / 38.0f, dy = (y - 48.0f) / 7.0f;
+    return dx * dx + dy * dy <= 1.0f;
+  });
   const Rgba leaf = PaletteColour('l'), stem = PaletteColour('L');
-  for (int i = 0; i < 40; ++i) {
-    const float t = i / 39.0f;
-    const float y = 98 - t * 66, x = kC + std::sin(t * 7.0f) * 8.0f;
-    PaintCircle(c, x, y, 3.2f, stem);
+  struct Frond {
+    float x, height, phase;
+  };
+  for (const Frond f : {Frond{42, 34, 0.0f}, Frond{64, 42, 2.0f}, Frond{86, 30, 4.0f}}) {
+    auto at = [&f](float t, float& x, float& y) {
+      y = 84 - t * f.height;
+      x = f.x + std::sin(t * 6.0f + f.phase) * 4.0f;
+    };
+    for (int i = 0; i < 24; ++i) {
+      float x, y;
+      at(i / 23.0f, x, y);
+      PaintCircle(c, x, y, 2.2f, stem);
+    }
+    for (int k = 0; k < 3; ++k) {
+      float x, y;
+      at(0.3f + k * 0.25f, x, y);
+      const float side = (k + static_cast<int>(f.phase)) % 2 ? 1.0f : -1.0f;
+      PaintPolygon(c, {{x, y}, {x + side * 13, y - 8}, {x + side * 10, y - 1}, {x + side * 3, y + 3}}, leaf);
+    }
+    PaintCircle(c, f.x, 85, 6, PaletteColour('K'));
   }
-  for (int k = 0; k < 4; ++k) {
-    const float t = 0.2f + k * 0.2f;
-    const float y = 98 - t * 66, x = kC + std::sin(t * 7.0f) * 8.0f;
-    const float side = k % 2 ? 1.0f : -1.0f;
-    PaintPolygon(c, {{x, y}, {x + side * 28, y - 14}, {x + side * 22, y - 2}, {x + side * 6, y + 6}}, leaf);
-  }
-  PaintCircle(c, kC, 102, 13, PaletteColour('K'));
   return c;
 }
 
@@ -148,18 +170,19 @@ Canvas KelpEmblem() {
 // magenta ghosts of itself.
 Canvas GameEmblem() {
   Canvas c(128, 128);
-  PaintRoundRect(c, 10, 10, 108, 108, 18, kEdge);
-  PaintRoundRect(c, 15, 15, 98, 98, 14, Rgba{34, 20, 60});
+  PaintRoundRect(c, 20, 36, 88, 88, 15, kEdge);
+  PaintRoundRect(c, 24, 40, 80, 80, 12, Rgba{34, 20, 60});
   const Glyph* s = FindGlyph('S');
+  constexpr int kCell = 9;
   auto drawS = [&](int dx, int dy, Rgba colour) {
     for (int row = 0; row < kGlyphCapRows; ++row) {
-      const int slip = row == 2 ? 6 : row == 5 ? -5 : 0;
+      const int slip = row == 2 ? 5 : row == 5 ? -4 : 0;
       for (int col = 0; col < 5; ++col)
-        if (GlyphInk(*s, col, row)) c.BlendRect(34 + col * 12 + dx + slip, 22 + row * 12 + dy, 12, 12, colour);
+        if (GlyphInk(*s, col, row)) c.BlendRect(42 + col * kCell + dx + slip, 48 + row * kCell + dy, kCell, kCell, colour);
     }
   };
-  drawS(-4, 0, Fade(PaletteColour('c'), 0.85f));
-  drawS(4, 0, Fade(PaletteColour('p'), 0.85f));
+  drawS(-3, 0, Fade(PaletteColour('c'), 0.85f));
+  drawS(3, 0, Fade(PaletteColour('p'), 0.85f));
   drawS(0, 0, kWhite);
   return c;
 }

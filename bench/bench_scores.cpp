@@ -1,0 +1,218 @@
+// The score server under load: 32 concurrent HTTP/1.0 clients on the loopback, each
+// sending one request per connection as the game does, for a bounded time. In turns:
+// the same HTTP library and worker pool answering a constant text of the answer's size
+// (the upper bound for this machine), and the real server taking submissions of
+// distinct players. Prints requests per second and p50/p99 latency of both, and checks
+// that every answered submission was stored.
+//
+// Usage: bench_scores [SECONDS_PER_PHASE [WORKERS]]   (defaults 5 and the server's 16)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "framework/scramble_core/score_keyword.h"
+#include "server/protocol.h"
+#include "server/score_server.h"
+#include "server/sqlite_store.h"
+#include "server/worker_pool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 32;
+constexpr long kMaxRequestsPerClient = 200000;  // per slice, a bound besides the time
+constexpr int kSlices = 5;
+
+struct Phase {
+  long ok = 0;
+  long failed = 0;
+  double seconds = 0;
+  std::vector<double> latenciesMs;
+};
+
+// One HTTP/1.0 GET on a fresh connection, read until the server closes; true for 200.
+bool Exchange(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  bool ok = false;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    std::string reply;
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<std::size_t>(n));
+    ok = reply.compare(0, 12, "HTTP/1.1 200") == 0 || reply.compare(0, 12, "HTTP/1.0 200") == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+// kClients threads, each sending makeRequest(client, i) until the time is up.
+template <class MakeRequest>
+Phase Run(int port, double seconds, MakeRequest makeRequest) {
+  std::vector<Phase> parts(kClients);
+  std::vector<std::thread> threads;
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  for (int c = 0; c < kClients; ++c) {
+    threads.emplace_back([&, c] {
+      Phase& p = parts[static_cast<std::size_t>(c)];
+      for (long i = 0; i < kMaxRequestsPerClient && Clock::now() < end; ++i) {
+        const std::string request = makeRequest(c, i);
+        const auto t0 = Clock::now();
+        const bool ok = Exchange(port, request);
+        p.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ok ? ++p.ok : ++p.failed;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  Phase all;
+  all.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  for (Phase& p : parts) {
+    all.ok += p.ok;
+    all.failed += p.failed;
+    all.latenciesMs.insert(all.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
+  }
+  return all;
+}
+
+void Add(Phase* total, const Phase& part) {
+  total->ok += part.ok;
+  total->failed += part.failed;
+  total->seconds += part.seconds;
+  total->latenciesMs.insert(total->latenciesMs.end(), part.latenciesMs.begin(), part.latenciesMs.end());
+}
+
+double Percentile(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0;
+  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+}
+
+void Print(const char* what, const Phase& p) {
+  std::printf("%-28s %8ld ok %6ld failed in %5.2f s: %8.0f req/s, p50 %6.2f ms, p99 %6.2f ms\n", what, p.ok, p.failed,
+              p.seconds, static_cast<double>(p.ok) / p.seconds, Percentile(p.latenciesMs, 0.50),
+              Percentile(p.latenciesMs, 0.99));
+}
+
+// The library's server with the listen queue widened as the score server does it.
+class PlainServer : public httplib::Server {
+ public:
+  void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace scores;
+  const double seconds = argc > 1 ? std::max(0.5, std::min(60.0, std::atof(argv[1]))) : 5.0;
+  ServerOptions defaults;
+  if (argc > 2) defaults.workers = std::max(1, std::min(256, std::atoi(argv[2])));
+  const ScrambleSteps steps = StepsFor(kDefaultScoreKeyword, kGameNumber);
+
+  auto payloadOf = [&](int client, long i) {
+    char identity[32];
+    std::snprintf(identity, sizeof identity, "20240101%02d%07ld", client, i % 10000000);  // unique per request
+    Submission s;
+    s.identity = identity;
+    s.name = "bench client ";
+    s.game = kGameNumber;
+    s.version = 1;
+    s.scores[0] = {1000 + i, i % 50};
+    s.scores[3 + client % 14] = {10 + i, 1};
+    return Escape(Scramble(steps, BuildPayload(s)));
+  };
+
+  // The upper bound: the library with the same pool and settings, a constant answer.
+  Boards empty;
+  const std::string text = FormatAnswer(empty);
+  PlainServer plain;
+  plain.new_task_queue = [&] { return new WorkerPool(defaults.workers, defaults.queue); };
+  plain.set_keep_alive_max_count(1);
+  plain.set_tcp_nodelay(true);
+  plain.Get("/Scores.php", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(text, "text/plain; charset=us-ascii");
+  });
+  const int plainPort = plain.bind_to_any_port("127.0.0.1");
+  plain.WidenBacklog(defaults.backlog);
+  std::thread plainThread([&] { plain.listen_after_bind(); });
+
+  // The score server with its database in a scratch directory.
+  char pattern[] = "/tmp/skarnel-bench-scores-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::string dir = pattern;
+  std::string error;
+  auto store = SqliteStore::Open(dir + "/scores.db", &error);
+  if (!store) {
+    std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
+    return 1;
+  }
+  SystemClock clock;
+  ServerOptions options = defaults;
+  options.port = 0;
+  options.keyword = kDefaultScoreKeyword;
+  options.rateLimitPerMinute = 0;  // every client is 127.0.0.1
+  options.log = nullptr;
+  auto server = std::make_unique<ScoreServer>(*store, clock, options);
+  if (!server->Bind(&error)) {
+    std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
+    return 1;
+  }
+  std::thread serverThread([&] { server->Run(); });
+  while (!plain.is_running() || !server->Running()) std::this_thread::yield();
+
+  // The phases alternate in short slices, so that both see the same machine: a
+  // loaded machine's swings hit the bound and the server alike.
+  Phase constant, submissions;
+  long sequence = 0;  // distinct players across slices
+  for (int slice = 0; slice < kSlices; ++slice) {
+    Add(&constant, Run(plainPort, seconds / kSlices, [&](int c, long i) {
+          return "GET /Scores.php?Game=0518&Score=" + payloadOf(c, sequence + i) + " HTTP/1.0\r\n\r\n";
+        }));
+    Add(&submissions, Run(server->Port(), seconds / kSlices, [&](int c, long i) {
+          return "GET /Scores.php?Game=0518&Score=" + payloadOf(c, sequence + i) + " HTTP/1.0\r\n\r\n";
+        }));
+    sequence += kMaxRequestsPerClient;
+  }
+  plain.stop();
+  plainThread.join();
+  server->Stop();
+  serverThread.join();
+  server.reset();
+  long stored = -1;
+  Boards boards;
+  if (store->ReadBoards(kGameNumber, &boards)) stored = boards[0].players;
+  store.reset();
+  std::filesystem::remove_all(dir);
+  std::sort(constant.latenciesMs.begin(), constant.latenciesMs.end());
+  std::sort(submissions.latenciesMs.begin(), submissions.latenciesMs.end());
+
+  std::printf("%d concurrent HTTP/1.0 clients on 127.0.0.1, %.1f s per phase in %d alternating slices, %d server workers\n",
+              kClients, seconds, kSlices, defaults.workers);
+  Print("constant text (upper bound)", constant);
+  Print("score submissions", submissions);
+  const double ratio = constant.ok ? static_cast<double>(submissions.ok) / submissions.seconds /
+                                         (static_cast<double>(constant.ok) / constant.seconds)
+                                   : 0;
+  std::printf("submissions at %.0f%% of the upper bound's rate; stored %ld of %ld answered submissions\n",
+              100 * ratio, stored, submissions.ok);
+  return stored == submissions.ok ? 0 : 1;
+}

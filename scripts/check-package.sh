@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build directory with CPack and checks it: the file
+# list holds the game, its data, the launcher, desktop entry, metainfo, icons and man
+# pages under /usr; the declared dependencies are runtime packages only (no -dev
+# package, compiler or generator of the build). With --install it also installs the
+# package with apt-get and removes it again (for a clean machine or container, as root).
+#   scripts/check-package.sh [--install] BUILD_DIR
+set -euo pipefail
+
+install=0
+if [ "${1:-}" = "--install" ]; then install=1; shift; fi
+build=${1:?usage: check-package.sh [--install] BUILD_DIR}
+cd "$build"
+rm -f skarnel_*.deb
+cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
+deb=$(ls skarnel_*.deb)
+echo "package: $deb"
+
+fail=0
+files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+for f in /usr/bin/skarnel /usr/lib/skarnel/skarnel /usr/lib/skarnel/data/vela_font.png \
+         /usr/lib/skarnel/data/518/sfx/Glitch.ogg /usr/share/applications/skarnel.desktop \
+         /usr/share/metainfo/skarnel.metainfo.xml /usr/share/man/man6/skarnel.6 \
+         /usr/share/icons/hicolor/16x16/apps/skarnel.png /usr/share/icons/hicolor/256x256/apps/skarnel.png; do
+  if ! grep -qx -- "$f" <<<"$files"; then echo "missing from the package: $f" >&2; fail=1; fi
+done
+if grep -v -e '^/usr/' -e '^/$' <<<"$files" | grep -q .; then
+  echo "files outside /usr:" >&2; grep -v -e '^/usr/' -e '^/$' <<<"$files" >&2; fail=1
+fi
+if grep -q -e '\.generated$' -e '/include/' -e '\.a$' <<<"$files"; then
+  echo "build leftovers in the package" >&2; fail=1
+fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "depends: $depends"
+names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/ *(.*//' -e 's/^ *//')  # one package name a line
+for p in libc6 libstdc++6 libglfw3 libopenal1; do
+  if ! grep -qxF -- "$p" <<<"$names"; then echo "missing dependency: $p" >&2; fail=1; fi
+done
+if grep -Eq -e '-dev$' -e 'asan|tsan|ubsan' -e '^(cmake|gcc|g\+\+|clang|libgtest|libbenchmark|libvorbisenc)' <<<"$names"; then
+  echo "build-time packages among the dependencies" >&2; fail=1
+fi
+
+if [ "$install" = 1 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -qq "./$deb"
+  /usr/bin/skarnel --version
+  dpkg -L skarnel | grep -qx /usr/lib/skarnel/skarnel
+  apt-get remove -y -qq skarnel
+  if [ -e /usr/lib/skarnel/skarnel ] || [ -e /usr/bin/skarnel ]; then echo "left behind after removal" >&2; fail=1; fi
+fi
+exit $fail

@@ -1,0 +1,72 @@
+// skarnel-scores: parses the command line, opens the store, serves until SIGINT or
+// SIGTERM, then finishes the requests in flight and closes the database.
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "server/options.h"
+#include "server/score_server.h"
+#include "server/sqlite_store.h"
+
+int main(int argc, char** argv) {
+  using namespace scores;
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, &cl, &error)) {
+    std::fprintf(stderr, "skarnel-scores: %s\n%s", error.c_str(), Usage().c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("skarnel-scores %s\n", kServerVersion);
+    return 0;
+  }
+
+  // The stop signals go to one waiting thread only; every thread made from here on
+  // inherits the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A client that goes away mid-answer must not end the server.
+  signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<SqliteStore> store = SqliteStore::Open(cl.database, &error);
+  if (!store) {
+    std::fprintf(stderr, "skarnel-scores: cannot open the database %s: %s\n", cl.database.c_str(), error.c_str());
+    return 1;
+  }
+  SystemClock clock;
+  ScoreServer server(*store, clock, cl.server);
+  if (!server.Bind(&error)) {
+    std::fprintf(stderr, "skarnel-scores: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "skarnel-scores: listening on %s:%d, database %s\n", cl.server.host.c_str(), server.Port(),
+               cl.database.c_str());
+
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    if (done) return;
+    std::fprintf(stderr, "skarnel-scores: %s, stopping\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+    // The server may not be running yet when the signal comes early.
+    while (!server.Stop() && !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  server.Run();
+  done = true;
+  // Wakes the waiting thread when the server ended for another reason.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  store.reset();
+  std::fprintf(stderr, "skarnel-scores: stopped\n");
+  return 0;
+}

@@ -1,0 +1,114 @@
+// Flags: --listen, --database, --rate-limit, --workers, --help, --version; each value
+// either as the next argument or after "=".
+#include "server/options.h"
+
+#include <cstdlib>
+
+#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword, the game's own
+
+namespace scores {
+namespace {
+
+bool ParseInt(const std::string& s, int lo, int hi, int* out) {
+  if (s.empty() || s.size() > 9) return false;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseListen(const std::string& text, std::string* host, int* port) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string h = text.substr(0, colon);
+  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  if (h.empty() || !ParseInt(text.substr(colon + 1), 0, 65535, port)) return false;
+  *host = h;
+  return true;
+}
+
+std::string Usage() {
+  return "Usage: skarnel-scores [--listen ADDRESS:PORT] [--database PATH] [--rate-limit N] [--workers N]\n"
+         "The score server of Skarnel: takes the game's score submissions, answers with the\n"
+         "online boards, and shows them at / (HTML) and /scores.json.\n"
+         "\n"
+         "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8518)\n"
+         "  --database PATH        the SQLite database file (default ./scores.db)\n"
+         "  --rate-limit N         submissions per minute per client address, 0 for no limit\n"
+         "                         (default 30)\n"
+         "  --workers N            connection threads (default 16)\n"
+         "  --help                 this text\n"
+         "  --version              the version\n"
+         "\n"
+         "Environment: SKARNEL_SCORE_KEYWORD, the scrambler keyword shared with the game\n"
+         "(default: the game's built-in keyword).\n";
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::string* error) {
+  CommandLine c;
+  const char* keyword = std::getenv(kKeywordVariable);
+  c.server.keyword = keyword && *keyword ? keyword : kDefaultScoreKeyword;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool hasValue = false;
+    const std::size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasValue = true;
+    }
+    auto take = [&]() -> bool {
+      if (hasValue) return true;
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      c.help = true;
+    } else if (arg == "--version") {
+      c.version = true;
+    } else if (arg == "--listen") {
+      if (!take()) return false;
+      if (!ParseListen(value, &c.server.host, &c.server.port)) {
+        *error = "--listen expects ADDRESS:PORT, got \"" + value + "\"";
+        return false;
+      }
+    } else if (arg == "--database") {
+      if (!take()) return false;
+      if (value.empty()) {
+        *error = "--database expects a path";
+        return false;
+      }
+      c.database = value;
+    } else if (arg == "--rate-limit") {
+      if (!take()) return false;
+      if (!ParseInt(value, 0, 1000000, &c.server.rateLimitPerMinute)) {
+        *error = "--rate-limit expects a number of submissions per minute";
+        return false;
+      }
+    } else if (arg == "--workers") {
+      if (!take()) return false;
+      if (!ParseInt(value, 1, 256, &c.server.workers)) {
+        *error = "--workers expects a number from 1 to 256";
+        return false;
+      }
+    } else {
+      *error = "unknown argument \"" + arg + "\"";
+      return false;
+    }
+  }
+  *out = std::move(c);
+  return true;
+}
+
+}  // namespace scores

@@ -1,0 +1,43 @@
+// What the fuzz targets share: a windowless host whose every file is the current input
+// (so the real loaders run through the host's own file opening), one collection step
+// per input, and the check that ends a run on a broken invariant.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "host/headless_game.h"
+
+namespace fuzz {
+
+class FuzzHost : public VoHeadlessGame {
+ public:
+  // The bytes every "rb" open returns, from the start; they must outlive the opens.
+  void SetInput(const uint8_t* data, size_t size) {
+    data_ = data;
+    size_ = size;
+  }
+  FILE* OpenFile(const String& path, const String& mode) override;
+  unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth) override;
+  unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format, int* hertz) override;
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The one host of the run (it becomes VoGame::_game), with the runtime's modules set up.
+FuzzHost& Host();
+
+// Bytes as a read-only file, or null for no bytes.
+FILE* MemoryFile(const uint8_t* data, size_t size);
+
+// Prints what broke and aborts, so libFuzzer keeps the input as a crash.
+#define FUZZ_CHECK(cond)                                                                        \
+  do {                                                                                          \
+    if (!(cond)) ::fuzz::Fail(__FILE__, __LINE__, #cond);                                       \
+  } while (0)
+[[noreturn]] void Fail(const char* file, int line, const char* what);
+
+}  // namespace fuzz

@@ -1,0 +1,383 @@
+// The online score exchange end to end: the real score server (skarnel-scores) on a
+// loopback port with a fresh database, and the real program under an X display, told
+// where the server is by SKARNEL_SCORE_SERVER. A player with a chosen name plays a
+// practice game of "Go Home" through xdotool until it is lost; the server's database
+// then holds that best score for game type 4, and the "Online" board beside the menu
+// shows it: in the program's screenshot its first row fills with the entry, and the
+// game object on the windowless host, started on the same save against the same server,
+// draws the name and the score in its frame (a screenshot cannot read text).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/save.h"
+#include "tests/game/game_driver.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPlayer = "E2E Player";  // at most 13 characters
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a program found on the path (no shell); its exit status, its output in *out.
+int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out && pipe(fds) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+  }
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (out && fds[1] >= 0) {
+    close(fds[1]);
+    char buffer[512];
+    for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+  }
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Rgb {
+  double r, g, b;
+};
+double Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
+
+// A screenshot's pixels.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  Rgb at(int x, int y) const {
+    const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+    return Rgb{double(p[0]), double(p[1]), double(p[2])};
+  }
+};
+bool Load(const std::string& path, Picture& pic) {
+  int n = 0;
+  unsigned char* p = stbi_load(path.c_str(), &pic.w, &pic.h, &n, 3);
+  if (!p) return false;
+  pic.rgb.assign(p, p + 3 * static_cast<size_t>(pic.w) * pic.h);
+  stbi_image_free(p);
+  return true;
+}
+// The colour most pixels have (the mean of the fullest bucket of 16 levels a component).
+Rgb Dominant(const Picture& pic) {
+  std::vector<std::array<long, 4>> buckets(4096, {0, 0, 0, 0});
+  for (int y = 0; y < pic.h; ++y) {
+    for (int x = 0; x < pic.w; ++x) {
+      const Rgb c = pic.at(x, y);
+      auto& b = buckets[(int(c.r) >> 4) << 8 | (int(c.g) >> 4) << 4 | (int(c.b) >> 4)];
+      ++b[0], b[1] += long(c.r), b[2] += long(c.g), b[3] += long(c.b);
+    }
+  }
+  const auto& best = *std::max_element(buckets.begin(), buckets.end(), [](auto& a, auto& b) { return a[0] < b[0]; });
+  return best[0] ? Rgb{double(best[1]) / best[0], double(best[2]) / best[0], double(best[3]) / best[0]} : Rgb{0, 0, 0};
+}
+
+constexpr Rgb kLoadingBackdrop{180, 160, 120};
+constexpr Rgb kMenuBlue{0, 0, 128};
+constexpr Rgb kStageColours[] = {{0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}};
+bool IsStage(Rgb c) {
+  return std::any_of(std::begin(kStageColours), std::end(kStageColours), [&](Rgb s) { return Distance(c, s) < 20; });
+}
+// The game-over banner's triangles, (50, 50, 0) and (50, 25, 0) at alpha 0.75, over a
+// stage's background or the menu's blue, cover most of the picture while closed.
+bool IsBanner(const Picture& pic) {
+  long n = 0;
+  for (int y = 0; y < pic.h; y += 2) {
+    for (int x = 0; x < pic.w; x += 2) {
+      const Rgb c = pic.at(x, y);
+      bool hit = false;
+      for (Rgb tri : {Rgb{50, 50, 0}, Rgb{50, 25, 0}}) {
+        for (Rgb under : {Rgb{0, 0, 0}, Rgb{90, 0, 0}, Rgb{0, 90, 0}, Rgb{0, 0, 90}, kMenuBlue}) {
+          hit = hit || Distance(c, Rgb{0.75 * tri.r + 0.25 * under.r, 0.75 * tri.g + 0.25 * under.g,
+                                       0.75 * tri.b + 0.25 * under.b}) < 6;
+        }
+      }
+      n += hit;
+    }
+  }
+  return double(n) / (double(pic.w / 2) * (pic.h / 2)) > 0.4;
+}
+
+// Text is drawn white: the share of near-white pixels in a box given in fractions of
+// the picture.
+double WhiteShare(const Picture& pic, double x0, double y0, double x1, double y1) {
+  long n = 0, all = 0;
+  for (int y = int(y0 * pic.h); y < int(y1 * pic.h); ++y) {
+    for (int x = int(x0 * pic.w); x < int(x1 * pic.w); ++x) {
+      const Rgb c = pic.at(x, y);
+      n += c.r > 200 && c.g > 200 && c.b > 200;
+      ++all;
+    }
+  }
+  return all ? double(n) / all : 0;
+}
+
+// A started program with its standard error read through a pipe.
+struct Child {
+  pid_t pid = -1;
+  int err = -1;
+  std::string output;
+
+  bool Start(std::vector<std::string> args, const fs::path& dir) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    err = fds[0];
+    if (rc != 0) pid = -1;
+    return rc == 0;
+  }
+  // Reads standard error until pred(output) holds; false after `seconds`.
+  template <class Pred>
+  bool WaitFor(Pred pred, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred(output)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{err, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(err, buf, sizeof buf);
+      if (n <= 0) return pred(output);
+      output.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  void Stop(int sig) {
+    if (pid > 0) {
+      kill(pid, sig);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+    if (err >= 0) close(err);
+    err = -1;
+  }
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class OnlineProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    artefacts = fs::path(SKARNEL_ARTEFACTS) / "online_e2e";
+    fs::create_directories(artefacts);
+    work = fs::temp_directory_path() / ("skarnel-online-e2e-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv("SKARNEL_SCORE_KEYWORD");  // the game and the server share the built-in one
+  }
+  void TearDown() override {
+    game.Stop(SIGKILL);
+    server.Stop(SIGTERM);
+    unsetenv(kScoreServerVariable);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+  }
+
+  // The server on a port of its own choosing; the game is told where it is.
+  void StartServer() {
+    ASSERT_TRUE(server.Start({SCORES_PATH, "--listen", "127.0.0.1:0", "--database", (work / "scores.db").string()}, work));
+    std::smatch m;
+    const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+    ASSERT_TRUE(server.WaitFor([&](const std::string& out) { return std::regex_search(out, m, listening); }, 20))
+        << server.output;
+    port = std::stoi(m[1]);
+    setenv(kScoreServerVariable, ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+  }
+  // Waits until the server has answered `n` submissions.
+  bool Submissions(size_t n, double seconds) {
+    return server.WaitFor([&](const std::string& out) { return Count(out, "GET /Scores.php 200") >= n; }, seconds);
+  }
+
+  // The state file of a player who has chosen a name and played nothing yet, made by
+  // the game itself on the windowless host.
+  void ChosenNameSave() {
+    GameDriver g;
+    Array<int>& codes = vo_kelp_KELP_Username;
+    for (int i = 0; i < codes.Length(); ++i) codes[i] = i < int(std::strlen(kPlayer)) ? kPlayer[i] - 32 : 0;
+    vo_kelp_Save();
+    fs::copy_file(g.host.StatePath(), work / ".lumostate", fs::copy_options::overwrite_existing);
+  }
+
+  void Launch() {
+    ASSERT_TRUE(game.Start({SKARNEL_PATH}, work));
+    std::string found;
+    ASSERT_EQ(RunTool({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid)}, &found), 0);
+    window = found.substr(0, found.find('\n'));
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+  }
+  void Hold(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keydown", key}), 0); }
+  void Release(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keyup", key}), 0); }
+  void Key(const std::string& key) {
+    Hold(key);
+    Pause(0.1);
+    Release(key);
+    Pause(0.15);
+  }
+
+  // Screenshots until `done` accepts one (the last is kept as `name`.png); false after
+  // `seconds`. Generous limits: a loaded machine runs the game far below full speed.
+  template <class Pred>
+  bool WaitForShot(const std::string& name, double seconds, Pred done, double every = 0.2) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const std::string path = (artefacts / (name + ".png")).string();
+    while (Clock::now() < end) {
+      if (RunTool({"import", "-window", window, path}) == 0 && Load(path, shot) && done(shot)) return true;
+      Pause(every);
+    }
+    return false;
+  }
+  bool WaitForColour(const std::string& name, double seconds, Rgb colour) {
+    return WaitForShot(name, seconds, [&](const Picture& p) { return Distance(Dominant(p), colour) < 24; });
+  }
+
+  fs::path artefacts, work;
+  Child server, game;
+  int port = 0;
+  std::string window;
+  Picture shot;  // the last screenshot
+};
+
+// The first row of the online board: on the difficulty page the board sits at the
+// left edge, the row's name from the edge and its score under it (fractions of the
+// window).
+constexpr double kRowLeft = 0.0, kRowTop = 0.54, kRowRight = 0.16, kRowBottom = 0.64;
+
+TEST_F(OnlineProgramTest, ALostGameReachesTheServerAndItsOnlineBoard) {
+  StartServer();
+  ChosenNameSave();
+  Launch();
+  ASSERT_TRUE(WaitForColour("loading", 20, kLoadingBackdrop));
+  ASSERT_TRUE(WaitForShot("menu", 60, [](const Picture& p) { return Distance(Dominant(p), kLoadingBackdrop) > 24; }));
+  // The start has sent the (empty) best scores; the answer switched the board on.
+  ASSERT_TRUE(Submissions(1, 30)) << server.output;
+  Pause(1.0);
+  Key("Return");  // "Start Game": the difficulty page
+  Key("Down");    // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
+  Key("Down");
+  ASSERT_TRUE(WaitForColour("board_before", 10, kMenuBlue));
+  Pause(1.0);
+  ASSERT_TRUE(WaitForColour("board_before", 10, kMenuBlue));
+  const double before = WhiteShare(shot, kRowLeft, kRowTop, kRowRight, kRowBottom);
+
+  // Go Home: walk right to the home cell for a win and its time bonus, then stand still
+  // in the next stage until its time runs out (as the score test plays it).
+  const fs::path state = work / ".lumostate";
+  int best = 0;
+  for (int attempt = 0; attempt < 6 && best == 0; ++attempt) {
+    Key("Return");
+    Rgb stage{};
+    ASSERT_TRUE(WaitForShot("stage", 10, [&](const Picture& p) { return IsStage(stage = Dominant(p)); }));
+    Hold("Right");
+    bool fell = false;
+    const bool walked = WaitForShot("walk", 60, [&](const Picture& p) {
+      fell = IsBanner(p);
+      const Rgb c = Dominant(p);
+      return fell || (IsStage(c) && Distance(c, stage) > 20);
+    }, 0);
+    Release("Right");
+    ASSERT_TRUE(walked) << "neither a win nor a loss";
+    ASSERT_TRUE(fell || WaitForShot("banner", 180, IsBanner, 0)) << "no game-over banner";
+    ASSERT_TRUE(WaitForColour("menu_after_game", 30, kMenuBlue));
+    Pause(0.5);
+    // Practice of microgame 1 is game type 4: its best score is store entry 80, two
+    // checked blocks into the save.
+    const std::string text = ReadFile(state);
+    size_t at = 0;
+    for (int k = 0; k < kFieldScores + 80 + 2; ++k) at = text.find('|', at) + 1;
+    best = std::stoi(text.substr(at, text.find('|', at) - at));
+  }
+  ASSERT_GT(best, 0) << "no game was won before the loss";
+
+  // The game that set the best is submitted (the first finished one, or a new best
+  // after a lost attempt); the server keeps it as the player's best of type 4.
+  const std::string expected = "518|4|" + std::string(kPlayer) + "|" + std::to_string(best) + "\n";
+  std::string rows;
+  for (const auto end = Clock::now() + std::chrono::seconds(30); rows != expected && Clock::now() < end; Pause(0.5)) {
+    rows.clear();
+    RunTool({"sqlite3", (work / "scores.db").string(),
+             "SELECT game || '|' || type || '|' || trim(name) || '|' || best FROM scores ORDER BY type"},
+            &rows);
+  }
+  EXPECT_EQ(rows, expected) << server.output;
+
+  // Its answer fills the first row of the online board beside the menu.
+  const bool filled = WaitForShot("online_board", 20, [&](const Picture& p) {
+    return Distance(Dominant(p), kMenuBlue) < 24 && WhiteShare(p, kRowLeft, kRowTop, kRowRight, kRowBottom) > before + 0.02;
+  });
+  EXPECT_TRUE(filled) << "white share of the first row " << WhiteShare(shot, kRowLeft, kRowTop, kRowRight, kRowBottom)
+                      << ", before the game " << before;
+  game.Stop(SIGKILL);
+
+  // The same save on the windowless host against the same server: the start's answer
+  // draws the name and the score in the practice row's online board.
+  GameDriver g(false);
+  fs::copy_file(state, g.host.StatePath());
+  g.FixClock(5000);
+  g.Start();
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (vo_kelp_KELP_WebQueue != 2 && Clock::now() < end) g.Update();
+  ASSERT_EQ(vo_kelp_KELP_WebQueue, 2) << "no answer from the server";
+  g.SkipLoading();
+  g.Tap(VoKey::Enter);
+  g.Update();
+  g.Tap(VoKey::Down);
+  g.Update();
+  g.Tap(VoKey::Down);
+  g.Update(30);
+  EXPECT_TRUE(g.FrameShows("Online " + std::string(kPlayer) + " " + std::to_string(best))) << g.FrameText();
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The options and pause screens in the real program under an X display, played with
+// xdotool: the SFX volume lowered on the options screen reaches the state file and is
+// shown again after a restart; a game paused at once with Escape stands still for
+// twenty seconds, then resumes and goes on to its end. Screenshots are kept in
+// test-artefacts/overlay_e2e/ of the build directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/e2e_program.h"
+
+namespace {
+
+using e2e::Distance;
+using e2e::Picture;
+using e2e::Program;
+using e2e::Rgb;
+
+constexpr Rgb kLoadingBackdrop{180, 160, 120};
+constexpr Rgb kMenuBlue{0, 0, 128};
+constexpr Rgb kStageColours[] = {{0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}};
+
+// The colour most of the picture has: the mean of the fullest bucket of 16 levels.
+Rgb Dominant(const Picture& p) {
+  std::vector<long> count(4096), r(4096), g(4096), b(4096);
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const Rgb c = p.At(x, y);
+      const int k = (int(c.r) >> 4) << 8 | (int(c.g) >> 4) << 4 | (int(c.b) >> 4);
+      ++count[k], r[k] += long(c.r), g[k] += long(c.g), b[k] += long(c.b);
+    }
+  }
+  int best = 0;
+  for (int k = 1; k < 4096; ++k) best = count[k] > count[best] ? k : best;
+  if (count[best] == 0) return Rgb{0, 0, 0};
+  return Rgb{double(r[best]) / count[best], double(g[best]) / count[best], double(b[best]) / count[best]};
+}
+bool IsLoading(const Picture& p) { return Distance(Dominant(p), kLoadingBackdrop) < 24; }
+bool IsMenuBlue(const Picture& p) { return Distance(Dominant(p), kMenuBlue) < 24; }
+bool IsStage(const Picture& p) {
+  const Rgb d = Dominant(p);
+  for (Rgb s : kStageColours) {
+    if (Distance(d, s) < 20) return true;
+  }
+  return false;
+}
+
+// The pause screen: the grey ring (white at alpha 0.2, up to three layers, over
+// black) and the green paddle on it.
+bool IsPauseScreen(const Picture& p) {
+  const double grey = p.Share([](Rgb c) {
+    return c.r >= 40 && c.r <= 140 && std::abs(c.r - c.g) < 6 && std::abs(c.g - c.b) < 6;
+  });
+  const long paddle = p.Count([](Rgb c) { return c.g > 230 && c.r > 80 && c.r < 120 && c.b > 80 && c.b < 120; });
+  return grey > 0.05 && paddle > 100;
+}
+
+// The SFX slider's value as the options screen shows it, or -1 when no notch stands
+// out. The value's notch is a "#", the others small dots; each notch's glyph centre is
+// 12 units right of its place 400 - 88 + 22 i (the text's leading space), around the
+// SFX row's centre, the third row of a list that rests 121..128 units down.
+int ShownSfxNotch(const Picture& p) {
+  const double s = double(p.width) / 800.0;  // virtual units are 800 across
+  const auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  long counts[11];
+  for (int i = 0; i < 11; ++i) {
+    const double cx = (400 - 88 + 22 * i + 12) * s;
+    counts[i] = p.Count(white, int(cx - 7 * s), int((121 + 232 - 30) * s), int(cx + 7 * s) + 1, int((128 + 232 + 20) * s));
+  }
+  int best = 0;
+  for (int i = 1; i < 11; ++i) best = counts[i] > counts[best] ? i : best;
+  for (int i = 0; i < 11; ++i) {
+    if (i != best && counts[i] * 2 > counts[best]) return -1;
+  }
+  return counts[best] >= 30 ? best : -1;
+}
+
+// Settings slot n of the save text "KELP_v2.0|s0|s1|...|", or -1.
+int SavedSetting(const std::string& text, int slot) {
+  std::stringstream ss(text);
+  std::vector<std::string> fields;
+  for (std::string f; std::getline(ss, f, '|');) fields.push_back(f);
+  if (fields.size() < size_t(slot) + 2 || fields[0] != "KELP_v2.0") return -1;
+  return std::stoi(fields[size_t(slot) + 1]);
+}
+
+class OverlayProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = e2e::fs::temp_directory_path() / ("skarnel-overlay-e2e-" + std::to_string(getpid()));
+    artefacts = e2e::fs::path(SKARNEL_ARTEFACTS) / "overlay_e2e";
+    std::error_code ec;
+    e2e::fs::remove_all(work, ec);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    e2e::fs::remove_all(work, ec);
+  }
+  void WaitForMenu(Program& program, const std::string& name) {
+    ASSERT_TRUE(program.WaitFor(name + "_loading", 30, IsLoading));
+    ASSERT_TRUE(program.WaitFor(name, 90, [](const Picture& p) { return !IsLoading(p); }));
+    e2e::Pause(1.0);  // the menu's backdrop closing over the blue
+  }
+  // From the main menu: "Options" is the third row, after "Start Game" and the name.
+  void OpenOptions(Program& program) {
+    program.Key("Down");
+    program.Key("Down");
+    program.Key("Return");
+  }
+  int WaitForSfxNotch(Program& program, const std::string& name, int expected) {
+    int shown = -1;
+    program.WaitFor(name, 15, [&](const Picture& p) { return (shown = ShownSfxNotch(p)) == expected; }, 0.3);
+    return shown;
+  }
+
+  e2e::fs::path work, artefacts;
+};
+
+TEST_F(OverlayProgramTest, OptionsLowerTheSfxVolumeWhichIsSavedAndShownAfterARestart) {
+  {
+    Program program(work, artefacts);
+    program.Launch();
+    WaitForMenu(program, "options_menu");
+    OpenOptions(program);
+    ASSERT_EQ(WaitForSfxNotch(program, "options_open", 7), 7) << "the options screen with SFX at its default 7";
+    program.Key("Down");  // "Fullscreen [F11]"
+    program.Key("Down");  // "SFX"
+    // Three quick taps, each down and up between two updates.
+    for (int i = 0; i < 3; ++i) program.Tap("Left");
+    ASSERT_EQ(WaitForSfxNotch(program, "options_sfx_lowered", 4), 4);
+    ASSERT_FALSE(e2e::fs::exists(program.StatePath())) << "saved before the screen was left";
+    program.Key("Escape");  // the back key leaves and saves
+    const auto end = e2e::Clock::now() + std::chrono::seconds(10);
+    while (!e2e::fs::exists(program.StatePath()) && e2e::Clock::now() < end) e2e::Pause(0.1);
+    e2e::Pause(0.3);
+    EXPECT_EQ(SavedSetting(program.StateText(), 1), 4);
+    program.WaitFor("options_left", 10, [](const Picture& p) { return ShownSfxNotch(p) < 0; });
+    program.Quit();
+  }
+  {
+    Program program(work, artefacts);
+    program.Launch();
+    WaitForMenu(program, "restart_menu");
+    OpenOptions(program);
+    EXPECT_EQ(WaitForSfxNotch(program, "restart_options", 4), 4);
+    program.Quit();
+  }
+}
+
+TEST_F(OverlayProgramTest, GamePausedAtOnceStandsStillThenResumesToItsEnd) {
+  Program program(work, artefacts);
+  program.Launch();
+  WaitForMenu(program, "pause_menu");
+  program.Key("Return");  // "Start Game": the difficulty page
+  ASSERT_TRUE(program.WaitFor("pause_difficulty", 10, IsMenuBlue));
+  program.Key("Down");  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
+  program.Key("Down");
+  program.Key("Return");
+  ASSERT_TRUE(program.WaitFor("pause_stage", 10, IsStage)) << "no microgame began";
+  program.Key("Escape");
+  ASSERT_TRUE(program.WaitFor("paused", 10, IsPauseScreen)) << "Escape did not pause";
+
+  // Go Home's stage lasts about eleven seconds; paused, nothing ends it.
+  const auto end = e2e::Clock::now() + std::chrono::seconds(20);
+  while (e2e::Clock::now() < end) {
+    ASSERT_FALSE(e2e::fs::exists(program.StatePath())) << "the game ended while paused";
+    e2e::Pause(0.5);
+  }
+  Picture still;
+  ASSERT_TRUE(program.Screenshot("paused_twenty_seconds", still));
+  EXPECT_TRUE(IsPauseScreen(still));
+
+  program.Key("Escape");
+  ASSERT_TRUE(program.WaitFor("resumed", 10, [](const Picture& p) { return !IsPauseScreen(p); }));
+  // Standing still, the player loses the stage; the return to the menu files the score.
+  const auto limit = e2e::Clock::now() + std::chrono::seconds(180);
+  while (!e2e::fs::exists(program.StatePath()) && e2e::Clock::now() < limit) e2e::Pause(0.25);
+  ASSERT_TRUE(e2e::fs::exists(program.StatePath())) << "the resumed game never ended";
+  Picture after;
+  program.Screenshot("game_ended", after);
+  program.Quit();
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The installed game as a player gets it: installed into a scratch prefix, started
+// through the launcher from an unrelated working directory under an X display, its
+// window read back with screenshots (the menu's pictures must be there), and a game
+// played to its loss so the state file appears in the player's XDG data folder. The
+// installed desktop entry and metainfo pass their validators, and the Debian package
+// holds the same files and depends only on runtime packages.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Runs a program (searched on the path) with an argument vector, no shell: its exit
+// status, standard output (and error) in *out when given.
+int RunTool(std::vector<std::string> args, std::string* out = nullptr, const std::string& cwd = "") {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out) {
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+  }
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (out) {
+    close(fds[1]);
+    char buffer[512];
+    for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, size_t(n));
+    close(fds[0]);
+  }
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The most common colour of a screenshot (buckets of 16 levels per component).
+struct Shot {
+  bool ok = false;
+  int r = 0, g = 0, b = 0;
+  double Distance(int R, int G, int B) const { return std::sqrt(double((r - R) * (r - R) + (g - G) * (g - G) + (b - B) * (b - B))); }
+};
+
+Shot Analyse(const std::string& path) {
+  Shot s;
+  int w = 0, h = 0, n = 0;
+  unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
+  if (!p) return s;
+  std::map<int, std::tuple<long, long, long, long>> buckets;
+  for (int i = 0; i < w * h; ++i) {
+    const int r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
+    auto& [count, sr, sg, sb] = buckets[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
+    ++count, sr += r, sg += g, sb += b;
+  }
+  stbi_image_free(p);
+  long best = 0;
+  for (const auto& [key, v] : buckets) {
+    const auto& [count, sr, sg, sb] = v;
+    if (count > best) best = count, s.r = int(sr / count), s.g = int(sg / count), s.b = int(sb / count);
+  }
+  s.ok = true;
+  return s;
+}
+
+// One scratch prefix, installed once for the whole program.
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root = fs::temp_directory_path() / ("skarnel-install-" + std::to_string(getpid()));
+    prefix = root / "prefix with spaces";
+    fs::create_directories(root);
+    installOutput.clear();
+    installStatus = RunTool({SKARNEL_CMAKE, "--install", SKARNEL_BUILD_DIR, "--prefix", prefix.string()}, &installOutput);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void SetUp() override { ASSERT_EQ(installStatus, 0) << installOutput; }
+
+  static inline fs::path root, prefix;
+  static inline std::string installOutput;
+  static inline int installStatus = -1;
+};
+
+TEST_F(Installed, FilesSitWhereTheDesktopLooksForThem) {
+  for (const char* file : {"bin/skarnel", "lib/skarnel/skarnel", "lib/skarnel/data/vela_font.png",
+                           "lib/skarnel/data/518/sfx/Glitch.ogg", "share/applications/skarnel.desktop",
+                           "share/metainfo/skarnel.metainfo.xml", "share/man/man6/skarnel.6"}) {
+    EXPECT_TRUE(fs::exists(prefix / file)) << file;
+  }
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    const fs::path icon = prefix / "share/icons/hicolor" / name / "apps/skarnel.png";
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(stbi_info(icon.c_str(), &w, &h, &n)) << icon;
+    EXPECT_EQ(w, size);
+    EXPECT_EQ(h, size);
+  }
+  EXPECT_FALSE(fs::exists(prefix / "lib/skarnel/data/.generated"));
+  // The score server and its page come with it once it is built.
+  if (fs::exists(prefix / "bin/skarnel-scores")) {
+    EXPECT_TRUE(fs::exists(prefix / "share/man/man1/skarnel-scores.1"));
+  }
+
+  std::string out;
+  EXPECT_EQ(RunTool({"desktop-file-validate", (prefix / "share/applications/skarnel.desktop").string()}, &out), 0) << out;
+  out.clear();
+  // The project has no domain of its own, so its component id is not in reverse-DNS
+  // form; that one remark is an information, everything else must pass.
+  EXPECT_EQ(RunTool({"appstreamcli", "validate", "--no-net", "--override=cid-desktopapp-is-not-rdns=info",
+                 (prefix / "share/metainfo/skarnel.metainfo.xml").string()},
+                &out),
+            0)
+      << out;
+  out.clear();
+  EXPECT_EQ(RunTool({"man", "-l", "--warnings", "-Tascii", (prefix / "share/man/man6/skarnel.6").string()}, &out), 0);
+  EXPECT_NE(out.find("Print the version and exit."), std::string::npos) << out;
+  EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+}
+
+TEST_F(Installed, LauncherAnswersVersionAndHelpWithoutAWindow) {
+  const fs::path xdg = root / "xdg-version";
+  for (const char* arg : {"--version", "--help"}) {
+    std::string out;
+    EXPECT_EQ(RunTool({"env", "-u", "DISPLAY", "XDG_DATA_HOME=" + xdg.string(), (prefix / "bin/skarnel").string(), arg},
+                  &out, "/"),
+              0)
+        << out;
+    const std::string expected = std::string(arg) == "--version" ? std::string("skarnel ") + SKARNEL_VERSION_TEXT : "Usage: skarnel";
+    EXPECT_EQ(out.rfind(expected, 0), 0u) << out;
+  }
+}
+
+// Under an X display: the installed launcher, started from a directory that has
+// nothing of the game, opens the window with the game's pictures; a game played to
+// its loss saves the state into XDG_DATA_HOME/skarnel, created by the launcher.
+TEST_F(Installed, LauncherRunsTheGameFromThePlayersFolder) {
+  const fs::path xdg = root / "xdg data";
+  const fs::path elsewhere = root / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path artefacts = fs::path(SKARNEL_ARTEFACTS) / "install_tests";
+  fs::create_directories(artefacts);
+
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  std::string launcher = (prefix / "bin/skarnel").string();
+  std::vector<char*> argv{launcher.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  unsetenv("XDG_DATA_HOME");
+  struct Kill {
+    pid_t pid;
+    ~Kill() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } killer{pid};
+
+  std::string found;
+  ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Skarnel$"}, &found), 0) << found;
+  const std::string window = found.substr(0, found.find('\n'));
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+  EXPECT_TRUE(fs::is_directory(xdg / "skarnel"));
+
+  auto shot = [&](const std::string& name) {
+    const std::string path = (artefacts / (name + ".png")).string();
+    return RunTool({"import", "-window", window, path}) == 0 ? Analyse(path) : Shot{};
+  };
+  auto waitFor = [&](const std::string& name, double seconds, auto done) {
+    for (const auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end; Pause(0.25)) {
+      const Shot s = shot(name);
+      if (s.ok && done(s)) return true;
+    }
+    return false;
+  };
+  auto key = [&](const std::string& name) {
+    RunTool({"xdotool", "keydown", name});
+    Pause(0.1);
+    RunTool({"xdotool", "keyup", name});
+    Pause(0.15);
+  };
+  auto loading = [](const Shot& s) { return s.Distance(180, 160, 120) < 24; };
+  ASSERT_TRUE(waitFor("loading_screen", 15, loading));
+  // Without its pictures the menu would show its bare blue: the menu picture closes
+  // over it once loading is done.
+  ASSERT_TRUE(waitFor("main_menu", 30, [&](const Shot& s) { return !loading(s) && s.Distance(0, 0, 128) > 40; }));
+  Pause(1.0);
+  key("Return");  // "Start Game": the difficulty page
+  ASSERT_TRUE(waitFor("difficulty_page", 5, [](const Shot& s) { return s.Distance(0, 0, 128) < 24; }));
+  key("Return");  // the game at the row the page opens on; left alone, its first stage is lost
+
+  const fs::path state = xdg / "skarnel/.lumostate";
+  for (int i = 0; i < 240 && !fs::exists(state); ++i) Pause(0.25);
+  EXPECT_TRUE(fs::exists(state)) << "no save in the player's folder";
+  EXPECT_GT(fs::exists(state) ? fs::file_size(state) : 0, 0u);
+  EXPECT_FALSE(fs::exists(elsewhere / ".lumostate"));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Test support for the score server: a clock the test moves, a scratch directory for
+// the database, the server itself on an ephemeral port of 127.0.0.1 served from a
+// thread of its own, a plain HTTP client over a real socket, and the payload of a
+// submission built, scrambled and escaped as the game does.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "framework/scramble_core/score_keyword.h"
+#include "server/protocol.h"
+#include "server/score_server.h"
+#include "server/sqlite_store.h"
+
+namespace servertest {
+
+class ManualClock final : public scores::Clock {
+ public:
+  std::int64_t NowMs() override { return now.load(); }
+  void Advance(std::int64_t ms) { now += ms; }
+  std::atomic<std::int64_t> now{1'700'000'000'000};
+};
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/skarnel-scores-XXXXXX";
+    if (mkdtemp(pattern)) path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+struct Reply {
+  int status = -1;  // -1: no status line (refused, closed, timed out)
+  std::string head;
+  std::string body;
+  bool closed = false;  // the server closed the connection after the answer
+};
+
+// Sends `request` as raw bytes to 127.0.0.1:port and reads until the server closes
+// (or `limit` passes).
+inline Reply Exchange(int port, const std::string& request,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  Reply r;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return r;
+  }
+  for (std::size_t sent = 0; sent < request.size();) {
+    const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  std::string all;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[8192];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+      r.closed = n == 0;
+      break;
+    }
+    all.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const std::size_t end = all.find("\r\n\r\n");
+  if (all.rfind("HTTP/1.", 0) == 0 && end != std::string::npos && all.size() > 12) {
+    r.status = std::atoi(all.substr(9, 3).c_str());
+    r.head = all.substr(0, end);
+    r.body = all.substr(end + 4);
+  }
+  return r;
+}
+
+inline Reply Get(int port, const std::string& target, const char* version = "HTTP/1.0") {
+  return Exchange(port, "GET " + target + " " + version + "\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+inline const std::string kKeyword = kDefaultScoreKeyword;
+
+inline scores::Submission Player(const std::string& identity, const std::string& name) {
+  scores::Submission s;
+  s.identity = identity;
+  s.name = (name + std::string(13, ' ')).substr(0, 13);
+  s.game = scores::kGameNumber;
+  s.version = 1;
+  return s;
+}
+
+// Built, scrambled and escaped as the game does.
+inline std::string WirePayload(const std::string& plain, const std::string& keyword = kKeyword) {
+  return scores::Escape(scores::Scramble(scores::StepsFor(keyword, scores::kGameNumber), plain));
+}
+inline std::string SubmitTarget(const scores::Submission& s) {
+  return "/Scores.php?Game=0518&Score=" + WirePayload(scores::BuildPayload(s));
+}
+
+// The answer split at "{".
+inline std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == '{') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+// Name and score of rank k (0..4) on the board of game type t (1..17).
+inline std::pair<std::string, std::string> Entry(const std::vector<std::string>& f, int t, int k) {
+  const std::size_t i = static_cast<std::size_t>(1 + 22 * (t - 1) + 4 * k);
+  if (i + 2 >= f.size()) return {"<missing>", "<missing>"};
+  return {f[i + 1], f[i + 2]};
+}
+
+// The server on its database in a scratch directory; Restart stops it, closes the
+// database and opens both again.
+class ServerTest : public ::testing::Test {
+ protected:
+  ServerTest() { options_.rateLimitPerMinute = 0; }  // the rate limit's own test sets one
+  void SetUp() override { Start(); }
+  void TearDown() override { Stop(); }
+
+  void Start() {
+    std::string error;
+    store_ = scores::SqliteStore::Open(DatabasePath(), &error);
+    ASSERT_TRUE(store_) << error;
+    options_.port = 0;
+    options_.keyword = kKeyword;
+    options_.log = nullptr;
+    server_ = std::make_unique<scores::ScoreServer>(*store_, clock_, options_);
+    ASSERT_TRUE(server_->Bind(&error)) << error;
+    thread_ = std::thread([this] { server_->Run(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->Running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(server_->Running());
+  }
+  void Stop() {
+    if (!server_) return;
+    server_->Stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+    store_.reset();
+  }
+  void Restart() {
+    Stop();
+    Start();
+  }
+  std::string DatabasePath() const { return dir_.path + "/scores.db"; }
+  int port() const { return server_->Port(); }
+
+  std::string Json() { return Get(port(), "/scores.json").body; }
+
+  ScratchDir dir_;
+  ManualClock clock_;
+  scores::ServerOptions options_;
+  std::unique_ptr<scores::SqliteStore> store_;
+  std::unique_ptr<scores::ScoreServer> server_;
+  std::thread thread_;
+};
+
+}  // namespace servertest

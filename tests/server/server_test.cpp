@@ -1,0 +1,280 @@
+// The score server over real sockets on 127.0.0.1: submissions answered with the
+// boards (HTTP/1.0 closed after the answer), hostile requests refused without a trace
+// in the database, names that carry markup or the separator, concurrent submissions of
+// one player, the rate limit, slow clients, and a restart keeping every score.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "server_fixture.h"
+
+namespace {
+
+using namespace servertest;
+using scores::Submission;
+
+TEST_F(ServerTest, ASubmissionIsAnsweredWithTheBoards) {
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {1234, 7};
+  s.scores[5] = {55, 2};
+  for (const char* version : {"HTTP/1.0", "HTTP/1.1"}) {
+    SCOPED_TRACE(version);
+    const Reply r = Get(port(), SubmitTarget(s), version);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_TRUE(r.closed);
+    EXPECT_NE(r.head.find("Connection: close"), std::string::npos);
+    const std::vector<std::string> f = Fields(r.body);
+    ASSERT_EQ(f.size(), 1u + 17 * 22);
+    EXPECT_EQ(f[0], "OnlineScores");
+    EXPECT_EQ(Entry(f, 1, 0), std::make_pair(std::string("Ada          "), std::string("1234")));
+    EXPECT_EQ(Entry(f, 6, 0), std::make_pair(std::string("Ada          "), std::string("55")));
+    EXPECT_EQ(Entry(f, 1, 1), std::make_pair(std::string(), std::string("0")));
+    EXPECT_EQ(Entry(f, 2, 0), std::make_pair(std::string(), std::string("0")));  // a 0 is not filed
+    EXPECT_EQ(f[21], "1");  // one player on the board
+  }
+}
+
+TEST_F(ServerTest, BoardsRankHighestFirstAndTiesGoToTheEarlierSubmission) {
+  const struct {
+    const char* id;
+    const char* name;
+    int score;
+  } players[] = {
+      {"20240101000000001", "first at 500", 500}, {"20240101000000002", "later at 500", 500},
+      {"20240101000000003", "top", 900},          {"20240101000000004", "low", 10},
+      {"20240101000000005", "mid", 600},          {"20240101000000006", "off board", 5},
+  };
+  for (const auto& p : players) {
+    Submission s = Player(p.id, p.name);
+    s.scores[2] = {p.score, 1};
+    ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
+    clock_.Advance(1000);
+  }
+  // "low" raises its best to a tie: it ranks by the time of the new best, after both.
+  Submission again = Player("20240101000000004", "low");
+  again.scores[2] = {500, 1};
+  const Reply r = Get(port(), SubmitTarget(again));
+  const std::vector<std::string> f = Fields(r.body);
+  const char* order[] = {"top", "mid", "first at 500", "later at 500", "low"};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(Entry(f, 3, k).first, Player("", order[k]).name) << k;
+  EXPECT_EQ(f[2 * 22 + 21], "6");
+}
+
+TEST_F(ServerTest, ALowerScoreNeverReplacesAHigherOne) {
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {900, 9};
+  ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
+  s.scores[0] = {100, 1};
+  s.name = "Renamed      ";
+  const std::vector<std::string> f = Fields(Get(port(), SubmitTarget(s)).body);
+  EXPECT_EQ(Entry(f, 1, 0), std::make_pair(std::string("Renamed      "), std::string("900")));
+  EXPECT_EQ(f[4], "9");  // the second value of the best, not of the lower score
+}
+
+TEST_F(ServerTest, HostileRequestsAreRefusedAndStoreNothing) {
+  Submission good = Player("20240309140507123", "Ada");
+  good.scores[0] = {10, 1};
+  const std::string wire = WirePayload(scores::BuildPayload(good));
+  std::string many;
+  while (many.size() < 3000) many += "*!A!*!";
+  const struct {
+    const char* what;
+    std::string target;
+    int status;
+  } cases[] = {
+      {"no query", "/Scores.php", 400},
+      {"no Score", "/Scores.php?Game=0518", 400},
+      {"no Game", "/Scores.php?Score=" + wire, 400},
+      {"Score twice", "/Scores.php?Game=0518&Score=" + wire + "&Score=" + wire, 400},
+      {"another game", "/Scores.php?Game=0519&Score=" + wire, 400},
+      {"a game in letters", "/Scores.php?Game=abcd&Score=" + wire, 400},
+      {"a payload under another keyword",
+       "/Scores.php?Game=0518&Score=" + WirePayload(scores::BuildPayload(good), "not the keyword"), 400},
+      {"a plain payload", "/Scores.php?Game=0518&Score=" + scores::Escape(scores::BuildPayload(good)), 400},
+      {"a cut payload", "/Scores.php?Game=0518&Score=" + wire.substr(0, wire.size() - 3), 400},
+      {"bytes beyond ASCII", "/Scores.php?Game=0518&Score=" + wire.substr(0, 40) + "\xc3\xa9\xff" + wire.substr(43), 400},
+      {"percent escapes", "/Scores.php?Game=0518&Score=%00%0a" + wire, 400},
+      {"thousands of token places", "/Scores.php?Game=0518&Score=" + many, 400},
+      {"a target over 4 KiB", "/Scores.php?Game=0518&Score=" + wire + std::string(4096, 'x'), 414},
+  };
+  const std::string before = Json();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reply r = Get(port(), c.target);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    EXPECT_NE(r.body.rfind("OnlineScores", 0), 0u);
+    EXPECT_FALSE(r.body.empty());
+  }
+  EXPECT_EQ(Json(), before);
+  scores::Boards boards;
+  ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
+  for (const scores::Board& b : boards) EXPECT_EQ(b.players, 0);
+  // The server still serves.
+  EXPECT_EQ(Get(port(), "/Scores.php?Game=0518&Score=" + wire).status, 200);
+}
+
+TEST_F(ServerTest, MalformedRequestsNeitherCrashNorBlock) {
+  options_.readTimeoutSeconds = 1;  // the cut requests end at the read timeout
+  Restart();
+  const std::string raw[] = {
+      "garbage\r\n\r\n",
+      "GET\r\n\r\n",
+      "GET / HTTP/9.9\r\n\r\n",
+      std::string("GET /\0 HTTP/1.0\r\n\r\n", 19),
+      "GET / HTTP/1.0\r\n" + std::string(20000, 'h') + "\r\n\r\n",
+      "POST /Scores.php HTTP/1.0\r\nContent-Length: 100000000\r\n\r\nxx",
+      "GET /Scores.php?Game=0518&Score=x HTTP/1.0\r\nContent-Length: -5\r\n\r\n",
+  };
+  for (const std::string& r : raw) {
+    const Reply reply = Exchange(port(), r, std::chrono::seconds(15));
+    EXPECT_NE(reply.status, 200) << r.substr(0, 40);
+  }
+  EXPECT_EQ(Get(port(), "/").status, 200);
+}
+
+TEST_F(ServerTest, NamesWithTheSeparatorOrMarkupStayData) {
+  Submission brace = Player("20240309140507123", "a{b{c");
+  brace.scores[0] = {300, 1};
+  Submission html = Player("20240309140507124", "<b>x</b>&amp");
+  html.scores[0] = {200, 1};
+  ASSERT_EQ(Get(port(), SubmitTarget(brace)).status, 200);
+  const Reply r = Get(port(), SubmitTarget(html));
+  const std::vector<std::string> f = Fields(r.body);
+  ASSERT_EQ(f.size(), 1u + 17 * 22);
+  EXPECT_EQ(Entry(f, 1, 0).first, "a?b?c        ");
+  EXPECT_EQ(Entry(f, 1, 1).first, "<b>x</b>&amp ");
+  const std::string page = Get(port(), "/").body;
+  EXPECT_NE(page.find("a{b{c"), std::string::npos);
+  EXPECT_NE(page.find("&lt;b&gt;x&lt;/b&gt;&amp;amp"), std::string::npos);
+  EXPECT_EQ(page.find("<b>x"), std::string::npos);
+}
+
+TEST_F(ServerTest, ConcurrentSubmissionsOfOnePlayerKeepTheMaximum) {
+  constexpr int kClients = 16;
+  constexpr int kRounds = 5;
+  std::vector<std::thread> clients;
+  std::atomic<int> ok{0};
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      for (int round = 0; round < kRounds; ++round) {
+        // Scores arrive in every order; the highest, 1000 + 16 * 5 - 1, has second 79.
+        const int v = (c * 7 + round * 3) % (kClients * kRounds);
+        Submission s = Player("20240309140507123", "same player");
+        s.scores[0] = {1000 + v, v};
+        s.scores[1] = {2000 - v, v};
+        if (Get(port(), SubmitTarget(s)).status == 200) ++ok;
+      }
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(ok, kClients * kRounds);
+  scores::Boards boards;
+  ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_EQ(boards[0].top.size(), 1u);
+  EXPECT_EQ(boards[0].top[0].score, 1000 + kClients * kRounds - 1);
+  EXPECT_EQ(boards[0].top[0].second, kClients * kRounds - 1);
+  EXPECT_EQ(boards[1].top[0].score, 2000);
+  EXPECT_EQ(boards[1].top[0].second, 0);
+  EXPECT_EQ(boards[0].players, 1);
+}
+
+TEST_F(ServerTest, TheRateLimitAnswers429AndRefills) {
+  options_.rateLimitPerMinute = 3;
+  Restart();
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {10, 1};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Get(port(), SubmitTarget(s)).status, 200) << i;
+  const Reply limited = Get(port(), SubmitTarget(s));
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_NE(limited.body.rfind("OnlineScores", 0), 0u);
+  EXPECT_EQ(Get(port(), "/").status, 200);  // the page is not a submission
+  clock_.Advance(20'000);                   // one submission's worth
+  EXPECT_EQ(Get(port(), SubmitTarget(s)).status, 200);
+  EXPECT_EQ(Get(port(), SubmitTarget(s)).status, 429);
+}
+
+TEST_F(ServerTest, IdleClientsDoNotHoldTheServer) {
+  options_.workers = 2;
+  options_.readTimeoutSeconds = 1;
+  Restart();
+  // More silent connections than workers: each is dropped at the read timeout.
+  std::vector<int> idle;
+  for (int i = 0; i < 4; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    idle.push_back(fd);
+  }
+  EXPECT_EQ(Exchange(port(), "GET / HTTP/1.0\r\n\r\n", std::chrono::seconds(20)).status, 200);
+  for (int fd : idle) ::close(fd);
+}
+
+TEST_F(ServerTest, ARestartKeepsEveryStoredScore) {
+  for (int p = 0; p < 8; ++p) {
+    Submission s = Player("2024030914050712" + std::to_string(p), "player " + std::to_string(p));
+    for (int t = 0; t < 17; ++t) s.scores[static_cast<std::size_t>(t)] = {100 * p + t + 1, t};
+    ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
+  }
+  const std::string before = Json();
+  EXPECT_EQ(store_->SchemaVersion(), 1);
+  Restart();
+  EXPECT_EQ(Json(), before);
+  EXPECT_EQ(store_->SchemaVersion(), 1);
+  scores::Boards boards;
+  ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
+  for (int t = 0; t < 17; ++t) {
+    EXPECT_EQ(boards[static_cast<std::size_t>(t)].players, 8);
+    EXPECT_EQ(boards[static_cast<std::size_t>(t)].top[0].score, 700 + t + 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two stores on one file, as two server processes would be: each one's cached boards
+// follow the other's commits.
+TEST(SqliteStoreTest, BoardsFollowCommitsOfAnotherConnection) {
+  ScratchDir dir;
+  std::string error;
+  auto a = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
+  auto b = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
+  ASSERT_TRUE(a && b) << error;
+  scores::Boards boards;
+  ASSERT_TRUE(a->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_TRUE(b->ReadBoards(scores::kGameNumber, &boards));
+  EXPECT_TRUE(boards[0].top.empty());
+
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {10, 1};
+  ASSERT_TRUE(a->Submit(s, 1, nullptr));
+  ASSERT_TRUE(b->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_EQ(boards[0].top.size(), 1u);
+  EXPECT_EQ(boards[0].top[0].score, 10);
+
+  s.scores[0] = {20, 2};
+  scores::ScoreStore::Snapshot after;
+  ASSERT_TRUE(b->Submit(s, 2, &after));
+  ASSERT_TRUE(after);
+  EXPECT_EQ((*after)[0].top[0].score, 20);
+  ASSERT_TRUE(a->ReadBoards(scores::kGameNumber, &boards));
+  EXPECT_EQ(boards[0].top[0].score, 20);
+  EXPECT_EQ(boards[0].players, 1);
+
+  // b writes, then a writes: a's answer holds both, not a's stale boards plus its own.
+  Submission other = Player("20240309140507124", "Bob");
+  other.scores[0] = {15, 1};
+  s.scores[0] = {30, 3};
+  ASSERT_TRUE(b->Submit(s, 3, nullptr));
+  ASSERT_TRUE(a->Submit(other, 4, &after));
+  ASSERT_TRUE(after);
+  ASSERT_EQ((*after)[0].top.size(), 2u);
+  EXPECT_EQ((*after)[0].top[0].score, 30);
+  EXPECT_EQ((*after)[0].top[1].score, 15);
+  EXPECT_EQ((*after)[0].players, 2);
+}
+
+}  // namespace
