@@ -9,10 +9,13 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "framework/globals.h"
+#include "framework/sound.h"  // TuneFileName
 #include "game/assets.h"
 #include "graphics/image.h"
 #include "host/audio_data.h"
 #include "host/file.h"
+#include "host/resource_path.h"  // vo_data_FixDataPath
 #include "tests/game/game_driver.h"
 
 namespace {
@@ -85,9 +88,14 @@ TEST(AssetTable, TheRealDataFillsEverySlotTheTableNames) {
   // Every row of the game's own table found its file too.
   for (int i = 0; i < kAssetCount; ++i) {
     const AssetRow& row = kAssetTable[i];
-    const bool filled = row.kind == AssetKind::kSound || row.kind == AssetKind::kPlaySound
-                            ? vo_kelp_KELP_SFX[row.slot] != nullptr
-                            : vo_kelp_KELP_Img[row.slot] != nullptr;
+    bool filled = false;
+    if (row.kind == AssetKind::kSound || row.kind == AssetKind::kPlaySound) {
+      filled = vo_kelp_KELP_SFX[row.slot] != nullptr;
+    } else if (row.kind == AssetKind::kTune) {
+      filled = vo_audio_device->MusicPrepared(vo_data_FixDataPath(kelp::TuneFileName(vo_kelp_KELP_GameNum, String(row.name))));
+    } else {
+      filled = vo_kelp_KELP_Img[row.slot] != nullptr;
+    }
     EXPECT_TRUE(filled) << "row " << i << ", slot " << row.slot;
   }
 }

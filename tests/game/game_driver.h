@@ -30,6 +30,7 @@
 #include "framework/controls.h"  // control numbers, kMethodKeyboard ...
 #include "framework/globals.h"
 #include "game/my_game.h"
+#include "host/audio_data.h"  // VoAudioStream
 #include "host/file.h"  // kStateFilePath
 #include "host/headless_game.h"
 #include "host/key_codes.h"
@@ -66,6 +67,11 @@ class GameDriverHost : public VoHeadlessGame {
   }
   unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format, int* hertz) override {
     return decodeSound ? decodeSound(path, length, channels, format, hertz) : nullptr;
+  }
+  // With a sound decoder, a tune is also opened for decoding ahead of time, as the
+  // windowed host opens it.
+  std::unique_ptr<VoAudioStream> OpenAudioStream(const String& path) override {
+    return decodeSound ? VoAudioStream::Open(*this, path) : nullptr;
   }
 
  private:

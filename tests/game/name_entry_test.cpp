@@ -157,8 +157,11 @@ TEST_F(NameEntryTest, EnterFinishesWithoutAdvancingAndSavesTheName) {
   EXPECT_EQ(vo_kelp_KELP_OptCred, 0);
   EXPECT_EQ(Box(), 0);
   EXPECT_EQ(Name(), "Oame         ");
-  EXPECT_EQ(vo_kelp_KELP_ForceSend, 0);  // the submission was asked for and made in that update
-  EXPECT_EQ(vo_kelp_KELP_CanSend, 1);
+  // The submission was asked for and went out in that same update: its request is in
+  // flight, so no other may start until it ends.
+  EXPECT_EQ(vo_kelp_KELP_ForceSend, 0);
+  EXPECT_EQ(vo_kelp_KELP_WebQueue, 1);
+  EXPECT_EQ(vo_kelp_KELP_CanSend, 0);
 
   std::ifstream in(g.host.StatePath());
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
