@@ -218,3 +218,15 @@ class GameDriver {
   bool fixed_ = false;
   int fixedMs_ = 0;
 };
+
+// From the loading screen to the difficulty page, its practice row of "Go Home" (the
+// fourth row; the list opens on the second) chosen, and 30 updates for its boards.
+inline void OpenGoHomePractice(GameDriver& g) {
+  g.SkipLoading();
+  g.Tap(VoKey::Enter);
+  g.Update();
+  g.Tap(VoKey::Down);
+  g.Update();
+  g.Tap(VoKey::Down);
+  g.Update(30);
+}

@@ -3,94 +3,43 @@
 // screenshots by what the player sees (the row of letter boxes, the credit lines in the
 // middle), and the name read back from the state file the program writes. Screenshots
 // are kept in test-artefacts/name_credits_e2e/ of the build directory.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/save.h"  // kFieldName
-
-extern char** environ;
+#include "tests/support/e2e_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// Runs a program found on the path (no shell); its exit status, its output in *out.
-int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out && pipe(fds) == 0) {
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-  }
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out && fds[1] >= 0) {
-    close(fds[1]);
-    char buffer[512];
-    for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-  }
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Rgb {
-  double r, g, b;
-};
-double Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
-Rgb Blend(Rgb top, double alpha, Rgb under) {
-  return Rgb{alpha * top.r + (1 - alpha) * under.r, alpha * top.g + (1 - alpha) * under.g, alpha * top.b + (1 - alpha) * under.b};
-}
+using e2e::Blend;
+using e2e::Distance;
+using e2e::Field;
+using e2e::Pause;
+using e2e::Picture;
+using e2e::ReadFile;
+using e2e::Rgb;
 
 // A screenshot and what the tests read from it. The game draws on an 800 x 600 virtual
 // screen scaled to the window, so positions are virtual units times `scale`.
 struct Shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  Rgb dominant{0, 0, 0};  // the mean of the fullest bucket of 16 levels per component
+  Picture picture;
+  Rgb dominant{0, 0, 0};
   double scale = 1;
 
-  Rgb At(int x, int y) const {
-    const unsigned char* p = &px[3 * (static_cast<size_t>(y) * w + x)];
-    return Rgb{double(p[0]), double(p[1]), double(p[2])};
-  }
   bool White(int x, int y) const {
-    const Rgb c = At(x, y);
+    const Rgb c = picture.At(x, y);
     return c.r > 190 && c.g > 190 && c.b > 190;
   }
   long CountNear(Rgb colour, double within) const {
-    long n = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += Distance(At(x, y), colour) < within;
-    return n;
+    return picture.Count([&](Rgb c) { return Distance(c, colour) < within; });
   }
   // White pixels of the rows within `half` units of virtual height y (between virtual x0
   // and x1), and their extent.
@@ -101,6 +50,7 @@ struct Shot {
   };
   Band WhiteBand(double y, double half, double x0 = 0, double x1 = 800) const {
     Band b;
+    const int w = picture.width, h = picture.height;
     b.left = w;
     const int top = std::max(0, int((y - half) * scale)), bottom = std::min(h - 1, int((y + half) * scale));
     const int left = std::max(0, int(x0 * scale)), right = std::min(w - 1, int(x1 * scale));
@@ -115,28 +65,8 @@ struct Shot {
   }
 };
 
-bool Load(const std::string& path, Shot& shot) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
-  if (!p) return false;
-  shot.w = w, shot.h = h, shot.scale = w / 800.0;
-  shot.px.assign(p, p + 3 * static_cast<size_t>(w) * h);
-  stbi_image_free(p);
-  std::map<int, std::array<long, 4>> buckets;
-  for (int i = 0; i < w * h; ++i) {
-    const int r = shot.px[3 * i], g = shot.px[3 * i + 1], b = shot.px[3 * i + 2];
-    auto& s = buckets[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
-    ++s[0], s[1] += r, s[2] += g, s[3] += b;
-  }
-  long best = 0;
-  for (const auto& [key, s] : buckets) {
-    if (s[0] > best) {
-      best = s[0];
-      shot.dominant = Rgb{double(s[1]) / s[0], double(s[2]) / s[0], double(s[3]) / s[0]};
-    }
-  }
-  return true;
-}
+// A screenshot read from a picture of the window.
+Shot Analyse(const Picture& picture) { return Shot{picture, e2e::Dominant(picture), picture.width / 800.0}; }
 
 constexpr Rgb kLoadingBackdrop{180, 160, 120};
 
@@ -186,100 +116,48 @@ std::string Describe(const Shot& s) {
   return o.str();
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Field `index` of a save text ("|" after every field), or "" when it has fewer.
-std::string Field(const std::string& text, int index) {
-  size_t at = 0;
-  for (int k = 0; k < index; ++k) {
-    at = text.find('|', at);
-    if (at == std::string::npos) return "";
-    ++at;
-  }
-  const size_t end = text.find('|', at);
-  return end == std::string::npos ? "" : text.substr(at, end - at);
-}
-
 class NameCreditsProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    artefacts = fs::path(SKARNEL_ARTEFACTS) / "name_credits_e2e";
-    fs::create_directories(artefacts);
     work = fs::temp_directory_path() / ("skarnel-name-credits-e2e-" + std::to_string(getpid()));
-    fs::create_directories(work);
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    program = std::make_unique<e2e::Program>(work, fs::path(SKARNEL_ARTEFACTS) / "name_credits_e2e");
     Launch();
   }
   void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    program.reset();
     std::error_code ec;
     fs::remove_all(work, ec);
   }
 
   // Starts the program in the working directory, waits for its window and its menu.
   void Launch() {
-    std::vector<std::string> args{SKARNEL_PATH};
-    std::vector<char*> argv{args[0].data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    std::string found;
-    ASSERT_EQ(RunTool({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)}, &found), 0);
-    window = found.substr(0, found.find('\n'));
-    ASSERT_FALSE(window.empty());
-    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+    program->Launch(20);
+    if (HasFatalFailure()) return;
     auto loading = [](const Shot& s) { return Distance(s.dominant, kLoadingBackdrop) < 24; };
     ASSERT_TRUE(WaitFor("loading", 20, loading));
     ASSERT_TRUE(WaitFor("menu", 60, IsMenu)) << Describe(last);
     Pause(0.5);  // the logo drops in; the list already takes keys
   }
-  void Quit() {
-    Key("F4");
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 300 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) Pause(0.1);
-    ASSERT_EQ(ended, pid) << "still running after F4";
-    pid = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+  void Quit() { program->Quit(); }
 
   // A key held for about seven updates, as a player presses it.
-  void Key(const std::string& key) {
-    ASSERT_EQ(RunTool({"xdotool", "keydown", key}), 0);
-    Pause(0.12);
-    ASSERT_EQ(RunTool({"xdotool", "keyup", key}), 0);
-    Pause(0.2);
-  }
+  void Key(const std::string& key) { program->Key(key, 0.2, 0.12); }
 
   bool Screenshot(const std::string& name, Shot& shot) {
-    const std::string path = (artefacts / (name + ".png")).string();
-    return RunTool({"import", "-window", window, path}) == 0 && Load(path, shot);
+    Picture p;
+    if (!program->Screenshot(name, p)) return false;
+    shot = Analyse(p);
+    return true;
   }
   // Screenshots until `done` accepts one; false after `seconds`. The last one stays in
   // `last` for failure messages.
   template <class Pred>
   bool WaitFor(const std::string& name, double seconds, Pred done) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      if (Screenshot(name, last) && done(last)) return true;
-      Pause(0.1);
-    }
-    return false;
+    return program->WaitFor(name, seconds, [&](const Picture& p) { return done(last = Analyse(p)); }, 0.1);
   }
 
-  fs::path artefacts, work;
-  pid_t pid = -1;
-  std::string window;
+  fs::path work;
+  std::unique_ptr<e2e::Program> program;
   Shot last;
 };
 

@@ -11,104 +11,35 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/save.h"
 #include "tests/game/game_driver.h"
-
-extern char** environ;
+#include "tests/support/e2e_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using e2e::Clock;
+using e2e::Distance;
+using e2e::Dominant;
+using e2e::Pause;
+using e2e::Picture;
+using e2e::ReadFile;
+using e2e::Rgb;
+using e2e::RunTool;
 
 constexpr const char* kPlayer = "E2E Player";  // at most 13 characters
-
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a program found on the path (no shell); its exit status, its output in *out.
-int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out && pipe(fds) == 0) {
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-  }
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out && fds[1] >= 0) {
-    close(fds[1]);
-    char buffer[512];
-    for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-  }
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Rgb {
-  double r, g, b;
-};
-double Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
-
-// A screenshot's pixels.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  Rgb at(int x, int y) const {
-    const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
-    return Rgb{double(p[0]), double(p[1]), double(p[2])};
-  }
-};
-bool Load(const std::string& path, Picture& pic) {
-  int n = 0;
-  unsigned char* p = stbi_load(path.c_str(), &pic.w, &pic.h, &n, 3);
-  if (!p) return false;
-  pic.rgb.assign(p, p + 3 * static_cast<size_t>(pic.w) * pic.h);
-  stbi_image_free(p);
-  return true;
-}
-// The colour most pixels have (the mean of the fullest bucket of 16 levels a component).
-Rgb Dominant(const Picture& pic) {
-  std::vector<std::array<long, 4>> buckets(4096, {0, 0, 0, 0});
-  for (int y = 0; y < pic.h; ++y) {
-    for (int x = 0; x < pic.w; ++x) {
-      const Rgb c = pic.at(x, y);
-      auto& b = buckets[(int(c.r) >> 4) << 8 | (int(c.g) >> 4) << 4 | (int(c.b) >> 4)];
-      ++b[0], b[1] += long(c.r), b[2] += long(c.g), b[3] += long(c.b);
-    }
-  }
-  const auto& best = *std::max_element(buckets.begin(), buckets.end(), [](auto& a, auto& b) { return a[0] < b[0]; });
-  return best[0] ? Rgb{double(best[1]) / best[0], double(best[2]) / best[0], double(best[3]) / best[0]} : Rgb{0, 0, 0};
-}
 
 constexpr Rgb kLoadingBackdrop{180, 160, 120};
 constexpr Rgb kMenuBlue{0, 0, 128};
@@ -120,9 +51,9 @@ bool IsStage(Rgb c) {
 // stage's background or the menu's blue, cover most of the picture while closed.
 bool IsBanner(const Picture& pic) {
   long n = 0;
-  for (int y = 0; y < pic.h; y += 2) {
-    for (int x = 0; x < pic.w; x += 2) {
-      const Rgb c = pic.at(x, y);
+  for (int y = 0; y < pic.height; y += 2) {
+    for (int x = 0; x < pic.width; x += 2) {
+      const Rgb c = pic.At(x, y);
       bool hit = false;
       for (Rgb tri : {Rgb{50, 50, 0}, Rgb{50, 25, 0}}) {
         for (Rgb under : {Rgb{0, 0, 0}, Rgb{90, 0, 0}, Rgb{0, 90, 0}, Rgb{0, 0, 90}, kMenuBlue}) {
@@ -133,16 +64,16 @@ bool IsBanner(const Picture& pic) {
       n += hit;
     }
   }
-  return double(n) / (double(pic.w / 2) * (pic.h / 2)) > 0.4;
+  return double(n) / (double(pic.width / 2) * (pic.height / 2)) > 0.4;
 }
 
 // Text is drawn white: the share of near-white pixels in a box given in fractions of
 // the picture.
 double WhiteShare(const Picture& pic, double x0, double y0, double x1, double y1) {
   long n = 0, all = 0;
-  for (int y = int(y0 * pic.h); y < int(y1 * pic.h); ++y) {
-    for (int x = int(x0 * pic.w); x < int(x1 * pic.w); ++x) {
-      const Rgb c = pic.at(x, y);
+  for (int y = int(y0 * pic.height); y < int(y1 * pic.height); ++y) {
+    for (int x = int(x0 * pic.width); x < int(x1 * pic.width); ++x) {
+      const Rgb c = pic.At(x, y);
       n += c.r > 200 && c.g > 200 && c.b > 200;
       ++all;
     }
@@ -252,20 +183,11 @@ class OnlineProgramTest : public ::testing::Test {
 
   void Launch() {
     ASSERT_TRUE(game.Start({SKARNEL_PATH}, work));
-    std::string found;
-    ASSERT_EQ(RunTool({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.pid)}, &found), 0);
-    window = found.substr(0, found.find('\n'));
-    ASSERT_FALSE(window.empty());
-    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+    e2e::FocusWindowOf(game.pid, 20, window);
   }
-  void Hold(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keydown", key}), 0); }
-  void Release(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keyup", key}), 0); }
-  void Key(const std::string& key) {
-    Hold(key);
-    Pause(0.1);
-    Release(key);
-    Pause(0.15);
-  }
+  void Hold(const std::string& key) { e2e::KeyDown(key); }
+  void Release(const std::string& key) { e2e::KeyUp(key); }
+  void Key(const std::string& key) { e2e::PressKey(key, 0.15); }
 
   // Screenshots until `done` accepts one (the last is kept as `name`.png); false after
   // `seconds`. Generous limits: a loaded machine runs the game far below full speed.
@@ -274,7 +196,7 @@ class OnlineProgramTest : public ::testing::Test {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     const std::string path = (artefacts / (name + ".png")).string();
     while (Clock::now() < end) {
-      if (RunTool({"import", "-window", window, path}) == 0 && Load(path, shot) && done(shot)) return true;
+      if (e2e::ShootWindow(window, path, shot) && done(shot)) return true;
       Pause(every);
     }
     return false;
@@ -370,13 +292,7 @@ TEST_F(OnlineProgramTest, ALostGameReachesTheServerAndItsOnlineBoard) {
   const auto end = Clock::now() + std::chrono::seconds(20);
   while (vo_kelp_KELP_WebQueue != 2 && Clock::now() < end) g.Update();
   ASSERT_EQ(vo_kelp_KELP_WebQueue, 2) << "no answer from the server";
-  g.SkipLoading();
-  g.Tap(VoKey::Enter);
-  g.Update();
-  g.Tap(VoKey::Down);
-  g.Update();
-  g.Tap(VoKey::Down);
-  g.Update(30);
+  OpenGoHomePractice(g);
   EXPECT_TRUE(g.FrameShows("Online " + std::string(kPlayer) + " " + std::to_string(best))) << g.FrameText();
 }
 

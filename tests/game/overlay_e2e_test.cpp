@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/e2e_program.h"
+#include "tests/support/e2e_program.h"
 
 namespace {
 
 using e2e::Distance;
+using e2e::Dominant;
 using e2e::Picture;
 using e2e::Program;
 using e2e::Rgb;
@@ -23,21 +24,6 @@ constexpr Rgb kLoadingBackdrop{180, 160, 120};
 constexpr Rgb kMenuBlue{0, 0, 128};
 constexpr Rgb kStageColours[] = {{0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}};
 
-// The colour most of the picture has: the mean of the fullest bucket of 16 levels.
-Rgb Dominant(const Picture& p) {
-  std::vector<long> count(4096), r(4096), g(4096), b(4096);
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      const Rgb c = p.At(x, y);
-      const int k = (int(c.r) >> 4) << 8 | (int(c.g) >> 4) << 4 | (int(c.b) >> 4);
-      ++count[k], r[k] += long(c.r), g[k] += long(c.g), b[k] += long(c.b);
-    }
-  }
-  int best = 0;
-  for (int k = 1; k < 4096; ++k) best = count[k] > count[best] ? k : best;
-  if (count[best] == 0) return Rgb{0, 0, 0};
-  return Rgb{double(r[best]) / count[best], double(g[best]) / count[best], double(b[best]) / count[best]};
-}
 bool IsLoading(const Picture& p) { return Distance(Dominant(p), kLoadingBackdrop) < 24; }
 bool IsMenuBlue(const Picture& p) { return Distance(Dominant(p), kMenuBlue) < 24; }
 bool IsStage(const Picture& p) {

@@ -7,102 +7,38 @@
 // program is then started again on that file and reaches its menu; the same file,
 // loaded by the game object on the windowless host, shows the score in "Top 5", read
 // back as text from the frame's draw records (a screenshot cannot read digits).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "framework/save.h"
 #include "tests/game/game_driver.h"
-
-extern char** environ;
+#include "tests/support/e2e_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using e2e::Clock;
+using e2e::Distance;
+using e2e::Pause;
+using e2e::Picture;
+using e2e::ReadFile;
+using e2e::Rgb;
 
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// Runs a program found on the path (no shell); its exit status, its output in *out.
-int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out && pipe(fds) == 0) {
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-  }
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out && fds[1] >= 0) {
-    close(fds[1]);
-    char buffer[512];
-    for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-  }
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Rgb {
-  double r, g, b;
-};
-double Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
-
-// A screenshot: its dominant colour (the mean of the fullest bucket of 16 levels per
-// component) and the share of its pixels in the colours of the game-over triangles.
+// A screenshot: its dominant colour and the share of its pixels in the colours of the
+// game-over triangles.
 struct Shot {
   Rgb dominant{0, 0, 0};
   double banner = 0;
 };
 bool BannerPixel(Rgb c);
-
-bool Analyse(const std::string& path, Shot& shot) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
-  if (!p) return false;
-  std::map<int, std::array<long, 4>> buckets;
-  long banner = 0;
-  for (int i = 0; i < w * h; ++i) {
-    const int r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
-    auto& s = buckets[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
-    ++s[0], s[1] += r, s[2] += g, s[3] += b;
-    banner += BannerPixel(Rgb{double(r), double(g), double(b)});
-  }
-  stbi_image_free(p);
-  long best = 0;
-  for (const auto& [key, s] : buckets) {
-    if (s[0] > best) {
-      best = s[0];
-      shot.dominant = Rgb{double(s[1]) / s[0], double(s[2]) / s[0], double(s[3]) / s[0]};
-    }
-  }
-  shot.banner = double(banner) / (double(w) * h);
-  return true;
-}
+Shot Analyse(const Picture& picture) { return Shot{e2e::Dominant(picture), picture.Share(BannerPixel)}; }
 
 constexpr Rgb kLoadingBackdrop{180, 160, 120};
 constexpr Rgb kMenuBlue{0, 0, 128};
@@ -125,85 +61,35 @@ bool BannerPixel(Rgb c) {
 // words drawn under and over them.
 bool IsBanner(const Shot& s) { return s.banner > 0.4; }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class ScoreProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    artefacts = fs::path(SKARNEL_ARTEFACTS) / "score_e2e";
-    fs::create_directories(artefacts);
     work = fs::temp_directory_path() / ("skarnel-score-e2e-" + std::to_string(getpid()));
-    fs::create_directories(work);
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    program = std::make_unique<e2e::Program>(work, fs::path(SKARNEL_ARTEFACTS) / "score_e2e");
   }
   void TearDown() override {
-    Kill();
+    program.reset();
     std::error_code ec;
     fs::remove_all(work, ec);
   }
 
   // Starts the program in the working directory and waits for its window.
-  void Launch() {
-    std::vector<std::string> args{SKARNEL_PATH};
-    std::vector<char*> argv{args[0].data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    std::string found;
-    ASSERT_EQ(RunTool({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)}, &found), 0);
-    window = found.substr(0, found.find('\n'));
-    ASSERT_FALSE(window.empty());
-    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
-  }
-  // F4 ends the program with exit code 0.
-  void Quit() {
-    Key("F4");
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 300 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) Pause(0.1);
-    ASSERT_EQ(ended, pid) << "still running after F4";
-    pid = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
-  void Kill() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-  }
-
-  void Hold(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keydown", key}), 0); }
-  void Release(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keyup", key}), 0); }
-  void Key(const std::string& key) {
-    Hold(key);
-    Pause(0.1);
-    Release(key);
-    Pause(0.15);
-  }
+  void Launch() { program->Launch(20); }
+  void Quit() { program->Quit(); }
+  void Hold(const std::string& key) { program->Hold(key); }
+  void Release(const std::string& key) { program->Release(key); }
+  void Key(const std::string& key) { program->Key(key, 0.15); }
 
   // Screenshots until `done` accepts one; false after `seconds`. The limits are generous:
   // on a loaded machine a sanitizer build runs the game far below 60 updates a second,
   // and every stage and banner lasts a number of updates.
   template <class Pred>
   bool WaitForShot(const std::string& name, double seconds, Pred done, double every) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    const std::string path = (artefacts / (name + ".png")).string();
-    while (Clock::now() < end) {
-      Shot s;
-      if (RunTool({"import", "-window", window, path}) != 0 || !Analyse(path, s)) continue;
+    return program->WaitFor(name, seconds, [&](const Picture& p) {
+      const Shot s = Analyse(p);
       largestBannerShare = std::max(largestBannerShare, s.banner);
-      if (done(s)) return true;
-      Pause(every);
-    }
-    return false;
+      return done(s);
+    }, every);
   }
   // The same on the dominant colour.
   template <class Pred>
@@ -237,10 +123,9 @@ class ScoreProgramTest : public ::testing::Test {
     return text;
   }
 
-  fs::path artefacts, work;
+  fs::path work;
+  std::unique_ptr<e2e::Program> program;
   double largestBannerShare = 0;  // of all screenshots so far, for failure messages
-  pid_t pid = -1;
-  std::string window;
 };
 
 TEST_F(ScoreProgramTest, LostGameLeavesItsScoreInTheStateFileAndTheRestartedMenu) {
@@ -303,13 +188,7 @@ TEST_F(ScoreProgramTest, LostGameLeavesItsScoreInTheStateFileAndTheRestartedMenu
   fs::copy_file(state, g.host.StatePath());
   g.Start();
   g.FixClock(5000);
-  g.SkipLoading();
-  g.Tap(VoKey::Enter);
-  g.Update();
-  g.Tap(VoKey::Down);
-  g.Update();
-  g.Tap(VoKey::Down);
-  g.Update(30);
+  OpenGoHomePractice(g);
   EXPECT_TRUE(g.FrameShows("Top 5 " + std::to_string(best))) << g.FrameText();
 }
 

@@ -5,60 +5,31 @@
 // installed desktop entry and metainfo pass their validators, and the Debian package
 // holds the same files and depends only on runtime packages.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stb_image.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <thread>
-#include <tuple>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/e2e_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+using e2e::Clock;
+using e2e::Pause;
 
 // Runs a program (searched on the path) with an argument vector, no shell: its exit
-// status, standard output (and error) in *out when given.
+// status, standard output and error in *out when given.
 int RunTool(std::vector<std::string> args, std::string* out = nullptr, const std::string& cwd = "") {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out) {
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-  }
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out) {
-    close(fds[1]);
-    char buffer[512];
-    for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, size_t(n));
-    close(fds[0]);
-  }
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return e2e::RunTool(std::move(args), out, cwd, true);
 }
 
 // The most common colour of a screenshot (buckets of 16 levels per component).
@@ -68,25 +39,9 @@ struct Shot {
   double Distance(int R, int G, int B) const { return std::sqrt(double((r - R) * (r - R) + (g - G) * (g - G) + (b - B) * (b - B))); }
 };
 
-Shot Analyse(const std::string& path) {
-  Shot s;
-  int w = 0, h = 0, n = 0;
-  unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
-  if (!p) return s;
-  std::map<int, std::tuple<long, long, long, long>> buckets;
-  for (int i = 0; i < w * h; ++i) {
-    const int r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
-    auto& [count, sr, sg, sb] = buckets[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
-    ++count, sr += r, sg += g, sb += b;
-  }
-  stbi_image_free(p);
-  long best = 0;
-  for (const auto& [key, v] : buckets) {
-    const auto& [count, sr, sg, sb] = v;
-    if (count > best) best = count, s.r = int(sr / count), s.g = int(sg / count), s.b = int(sb / count);
-  }
-  s.ok = true;
-  return s;
+Shot Analyse(const e2e::Picture& picture) {
+  const e2e::Rgb c = e2e::Dominant(picture);
+  return Shot{true, int(c.r), int(c.g), int(c.b)};
 }
 
 // One scratch prefix, installed once for the whole program.
@@ -196,8 +151,8 @@ TEST_F(Installed, LauncherRunsTheGameFromThePlayersFolder) {
   EXPECT_TRUE(fs::is_directory(xdg / "skarnel"));
 
   auto shot = [&](const std::string& name) {
-    const std::string path = (artefacts / (name + ".png")).string();
-    return RunTool({"import", "-window", window, path}) == 0 ? Analyse(path) : Shot{};
+    e2e::Picture picture;
+    return e2e::ShootWindow(window, (artefacts / (name + ".png")).string(), picture) ? Analyse(picture) : Shot{};
   };
   auto waitFor = [&](const std::string& name, double seconds, auto done) {
     for (const auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end; Pause(0.25)) {

@@ -2,7 +2,8 @@
 // its own (where it keeps its state file) under the X display of the test run, played
 // with real key events through xdotool, and seen through screenshots of its window,
 // which are kept as artefacts of the run. Tools are started with an argument vector,
-// never through a shell.
+// never through a shell. The tools, key presses, screenshots and their analysis serve
+// any test program; the Program class also needs SKARNEL_PATH, the built program.
 #pragma once
 
 #include <fcntl.h>
@@ -13,11 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +34,11 @@ using Clock = std::chrono::steady_clock;
 
 inline void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// Runs a program found on the path with these arguments; its exit status, and its
-// standard output in *out when asked for.
-inline int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
+// Runs a program found on the path with these arguments, in the working directory
+// `cwd` when one is given; its exit status, and its standard output (and standard
+// error too, with `errorsToo`) in *out when asked for.
+inline int RunTool(std::vector<std::string> args, std::string* out = nullptr, const std::string& cwd = "",
+                   bool errorsToo = false) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -42,8 +47,10 @@ inline int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
   posix_spawn_file_actions_init(&actions);
   if (out && pipe(fds) == 0) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (errorsToo) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
   }
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -64,6 +71,28 @@ struct Rgb {
 };
 inline double Distance(Rgb a, Rgb b) {
   return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
+// `top` drawn at `alpha` over `under`.
+inline Rgb Blend(Rgb top, double alpha, Rgb under) {
+  return Rgb{alpha * top.r + (1 - alpha) * under.r, alpha * top.g + (1 - alpha) * under.g, alpha * top.b + (1 - alpha) * under.b};
+}
+
+// A whole file as text; "" when it cannot be read.
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Field `index` of a save text ("|" after every field), or "" when it has fewer.
+inline std::string Field(const std::string& text, int index) {
+  size_t at = 0;
+  for (int k = 0; k < index; ++k) {
+    at = text.find('|', at);
+    if (at == std::string::npos) return "";
+    ++at;
+  }
+  const size_t end = text.find('|', at);
+  return end == std::string::npos ? "" : text.substr(at, end - at);
 }
 
 // A screenshot's pixels, 8-bit RGB, row by row.
@@ -98,8 +127,58 @@ struct Picture {
   }
 };
 
-// One run of the program. Tests make one per start; the working directory survives
-// a Kill or Quit, so a second start finds the state file the first one left.
+// The dominant colour of a picture: the mean of the fullest bucket of 16 levels per
+// component (the first such bucket in the order of its levels on a tie).
+inline Rgb Dominant(const Picture& picture) {
+  std::map<int, std::array<long, 4>> buckets;
+  const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  for (size_t i = 0; i < pixels; ++i) {
+    const int r = picture.rgb[3 * i], g = picture.rgb[3 * i + 1], b = picture.rgb[3 * i + 2];
+    auto& s = buckets[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
+    ++s[0], s[1] += r, s[2] += g, s[3] += b;
+  }
+  Rgb dominant{0, 0, 0};
+  long best = 0;
+  for (const auto& [key, s] : buckets) {
+    if (s[0] > best) {
+      best = s[0];
+      dominant = Rgb{double(s[1]) / s[0], double(s[2]) / s[0], double(s[3]) / s[0]};
+    }
+  }
+  return dominant;
+}
+
+// Waits up to `seconds` for the first visible window of process `pid`, puts it in
+// `window` and gives it the input focus.
+inline void FocusWindowOf(pid_t pid, int seconds, std::string& window) {
+  std::string found;
+  ASSERT_EQ(RunTool({"timeout", std::to_string(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)}, &found), 0);
+  window = found.substr(0, found.find('\n'));
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+}
+
+// Key events to the focused window.
+inline void KeyDown(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keydown", key}), 0); }
+inline void KeyUp(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keyup", key}), 0); }
+// A key held for `hold` seconds, then a rest of `rest` seconds.
+inline void PressKey(const std::string& key, double rest, double hold = 0.1) {
+  KeyDown(key);
+  Pause(hold);
+  KeyUp(key);
+  Pause(rest);
+}
+
+// A screenshot of `window` written to `path` and read into `picture`.
+inline bool ShootWindow(const std::string& window, const std::string& path, Picture& picture) {
+  return RunTool({"import", "-window", window, path}) == 0 && picture.Load(path);
+}
+
+#ifdef SKARNEL_PATH  // the built program, defined for the programs that start it
+
+// The program in a working directory of its own. It can be launched again after a Kill
+// or Quit; the working directory survives them, so a second start finds the state file
+// the first one left.
 class Program {
  public:
   static constexpr double kRest = 0.6;  // seconds after a key before the next one
@@ -112,8 +191,9 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Starts the program and waits for its window and the input focus.
-  void Launch() {
+  // Starts the program and waits up to `windowSeconds` for its window, then for the
+  // input focus.
+  void Launch(int windowSeconds = 30) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     std::vector<std::string> args{SKARNEL_PATH};
     std::vector<char*> argv{args[0].data(), nullptr};
@@ -123,11 +203,7 @@ class Program {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    std::string found;
-    ASSERT_EQ(RunTool({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid_)}, &found), 0);
-    window_ = found.substr(0, found.find('\n'));
-    ASSERT_FALSE(window_.empty());
-    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window_}), 0);
+    FocusWindowOf(pid_, windowSeconds, window_);
   }
   // F4 ends the program with exit code 0.
   void Quit() {
@@ -148,27 +224,22 @@ class Program {
     }
   }
 
-  // A key pressed for a human length (0.1 s), then a rest. The program reads events
-  // once per frame it renders, so the rest must span a few frames for it to see the key
-  // released before the next press: a slow build renders only a few frames a second.
-  void Key(const std::string& key, double rest = kRest) {
-    Hold(key);
-    Pause(0.1);
-    Release(key);
-    Pause(rest);
-  }
+  // A key pressed for a human length (0.1 s unless `hold` says otherwise), then a rest.
+  // The program reads events once per frame it renders, so the rest must span a few
+  // frames for it to see the key released before the next press: a slow build renders
+  // only a few frames a second.
+  void Key(const std::string& key, double rest = kRest, double hold = 0.1) { PressKey(key, rest, hold); }
   // A quick tap: down and up at once, as `xdotool key` sends it, then a rest.
   void Tap(const std::string& key, double rest = kRest) {
     ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "0", key}), 0);
     Pause(rest);
   }
-  void Hold(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keydown", key}), 0); }
-  void Release(const std::string& key) { ASSERT_EQ(RunTool({"xdotool", "keyup", key}), 0); }
+  void Hold(const std::string& key) { KeyDown(key); }
+  void Release(const std::string& key) { KeyUp(key); }
 
   // A screenshot of the window, kept as <name>.png among the artefacts.
   bool Screenshot(const std::string& name, Picture& picture) {
-    const std::string path = (artefacts_ / (name + ".png")).string();
-    return RunTool({"import", "-window", window_, path}) == 0 && picture.Load(path);
+    return ShootWindow(window_, (artefacts_ / (name + ".png")).string(), picture);
   }
   // Screenshots until `done` accepts one; false after `seconds`. Limits are meant to be
   // generous: under load or a sanitizer the program runs far below 60 updates a second.
@@ -194,5 +265,7 @@ class Program {
   pid_t pid_ = -1;
   std::string window_;
 };
+
+#endif  // SKARNEL_PATH
 
 }  // namespace e2e
