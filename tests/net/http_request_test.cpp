@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/headless_game.h"  // a host clock for the request's deadline
 #include "net/http_request.h"
@@ -138,37 +139,37 @@ TEST_F(HttpTest, AResponseOneByteAtATime) {
   EXPECT_EQ(r->m_bytesReceived, 12);
 }
 
-TEST_F(HttpTest, ACharacterCutBetweenReceivesIsDecodedWhole) {
-  c_HttpRequest* r = Get("/");
-  // Each piece is sent once the client has taken the one before.
-  const std::string pieces[] = {"HTTP/1.0 200 OK\r\n\r\nA\xc3", "\xa9" "B\xe2", "\x82", "\xac" "C"};
-  int expected = 0;
-  for (const std::string& piece : pieces) {
-    ASSERT_TRUE(server_.Send(piece));
-    expected += static_cast<int>(piece.size());
-    ASSERT_TRUE(Pump([&] { return r->m_bytesReceived + 19 == expected; }));
+// A character cut between receives is carried over and decoded whole, four-byte ones
+// (split over three receives) included; a bad byte in the body stands as U+FFFD and the
+// rest of the body still arrives. Each piece is sent once the client has taken the one
+// before; every case's head is the same 19 bytes.
+TEST_F(HttpTest, CharactersCutBetweenReceivesAreDecodedWhole) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::u16string text;
+  } cases[] = {
+      {{"HTTP/1.0 200 OK\r\n\r\nA\xc3", "\xa9" "B\xe2", "\x82", "\xac" "C"}, u"A\u00e9B\u20acC"},
+      {{"HTTP/1.0 200 OK\r\n\r\nA\xf0", "\x9f\x98", "\x80" "B\xff" "C"}, u"A\U0001F600B\ufffdC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pieces[0]);
+    LoopbackServer server;
+    auto* done = new Completions;
+    c_HttpRequest* r = (new c_HttpRequest)
+                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
+    r->p_Send();
+    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    int expected = 0;
+    for (const std::string& piece : c.pieces) {
+      ASSERT_TRUE(server.Send(piece));
+      expected += static_cast<int>(piece.size());
+      ASSERT_TRUE(Pump([&] { return r->m_bytesReceived + 19 == expected; }));
+    }
+    server.Close();
+    ASSERT_TRUE(Pump([&] { return done->count == 1; }));
+    const String text = r->p_ResponseText();
+    EXPECT_EQ(std::u16string(text.Data(), static_cast<size_t>(text.Length())), c.text);
   }
-  server_.Close();
-  ASSERT_TRUE(Finished());
-  EXPECT_EQ(Utf8(r->p_ResponseText()), "A\xc3\xa9" "B\xe2\x82\xac" "C");
-  EXPECT_EQ(r->m_bytesReceived, 8);
-}
-
-// A four-byte character split over three receives is carried over like the shorter
-// ones; one bad byte in the body stands as U+FFFD and the rest of the body arrives.
-TEST_F(HttpTest, AFourByteCharacterCutBetweenReceivesAndABadByteKeepTheBody) {
-  c_HttpRequest* r = Get("/");
-  const std::string pieces[] = {"HTTP/1.0 200 OK\r\n\r\nA\xf0", "\x9f\x98", "\x80" "B\xff" "C"};
-  int expected = 0;
-  for (const std::string& piece : pieces) {
-    ASSERT_TRUE(server_.Send(piece));
-    expected += static_cast<int>(piece.size());
-    ASSERT_TRUE(Pump([&] { return r->m_bytesReceived + 19 == expected; }));
-  }
-  server_.Close();
-  ASSERT_TRUE(Finished());
-  const String text = r->p_ResponseText();
-  EXPECT_EQ(std::u16string(text.Data(), static_cast<size_t>(text.Length())), u"A\U0001F600B\ufffdC");
 }
 
 TEST_F(HttpTest, ARefusedConnectionFinishesEmpty) {
