@@ -47,6 +47,15 @@ class HttpTest : public ::testing::Test {
     return r;
   }
 
+  // The same on a server of the case's own, completing into `done`; null when the
+  // server never got the head.
+  static c_HttpRequest* GetFrom(LoopbackServer& server, Completions* done) {
+    c_HttpRequest* r =
+        (new c_HttpRequest)->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
+    r->p_Send();
+    return Pump(server.Receives("\r\n\r\n")) ? r : nullptr;
+  }
+
   bool Finished() {
     return Pump([&] { return done_->count > 0; });
   }
@@ -98,10 +107,8 @@ TEST_F(HttpTest, ResponsesOfEveryShape) {
     SCOPED_TRACE(c.name);
     LoopbackServer server;
     auto* done = new Completions;
-    c_HttpRequest* r = (new c_HttpRequest)
-                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
-    r->p_Send();
-    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    c_HttpRequest* r = GetFrom(server, done);
+    ASSERT_TRUE(r);
     ASSERT_TRUE(server.Send(c.response));
     server.Close();
     ASSERT_TRUE(Pump([&] { return done->count > 0; }));
@@ -155,10 +162,8 @@ TEST_F(HttpTest, CharactersCutBetweenReceivesAreDecodedWhole) {
     SCOPED_TRACE(c.pieces[0]);
     LoopbackServer server;
     auto* done = new Completions;
-    c_HttpRequest* r = (new c_HttpRequest)
-                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
-    r->p_Send();
-    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    c_HttpRequest* r = GetFrom(server, done);
+    ASSERT_TRUE(r);
     int expected = 0;
     for (const std::string& piece : c.pieces) {
       ASSERT_TRUE(server.Send(piece));
@@ -197,10 +202,8 @@ TEST_F(HttpTest, AResetConnectionEndsTheRequest) {
     SCOPED_TRACE(c.name);
     LoopbackServer server;
     auto* done = new Completions;
-    c_HttpRequest* r = (new c_HttpRequest)
-                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
-    r->p_Send();
-    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    c_HttpRequest* r = GetFrom(server, done);
+    ASSERT_TRUE(r);
     const int before = r->m_socket->m_rqueue->m_complete;
     ASSERT_TRUE(server.Send(c.before));
     ASSERT_TRUE(Pump([&] { return r->m_socket->m_rqueue->m_complete != before; }));
@@ -284,10 +287,8 @@ TEST_F(HttpTest, AnAnswerBeyondItsBoundsFails) {
     SCOPED_TRACE(c.name);
     LoopbackServer server;
     auto* done = new Completions;
-    c_HttpRequest* r = (new c_HttpRequest)
-                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
-    r->p_Send();
-    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    c_HttpRequest* r = GetFrom(server, done);
+    ASSERT_TRUE(r);
     ASSERT_TRUE(SendWhilePumping(server, c.response, [&] { return done->count > 0; }));
     if (c.withinBounds) server.Close();
     ASSERT_TRUE(Pump([&] { return done->count > 0; }, std::chrono::seconds(30)));
@@ -320,10 +321,8 @@ TEST_F(HttpTest, AnAnswerNotCompleteAfterFifteenSecondsFails) {
     host.SetTime(100.0);
     LoopbackServer server;
     auto* done = new Completions;
-    c_HttpRequest* r = (new c_HttpRequest)
-                           ->m_new2(String("GET"), String(("srv:" + std::to_string(server.port()) + "/").c_str()), done);
-    r->p_Send();
-    ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+    c_HttpRequest* r = GetFrom(server, done);
+    ASSERT_TRUE(r);
     if (!c.before.empty()) {
       const int before = r->m_socket->m_rqueue->m_complete;
       ASSERT_TRUE(server.Send(c.before));
