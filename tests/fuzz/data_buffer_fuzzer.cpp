@@ -1,7 +1,9 @@
 // libFuzzer target for data-buffer text decoding in both encodings, over a range of the
 // input picked by its last bytes. "ascii" gives one unit per byte of the clamped range;
-// "utf8" gives at most one unit per byte, and its text survives its own encoding and
-// decoding unchanged; writing either text back never writes past the buffer.
+// "utf8" gives at most one unit per byte, a range decodes as the start of the whole
+// text from its address (but for the U+FFFD of a sequence the range cuts short), and
+// its text survives its own encoding and decoding unchanged; writing either text back
+// never writes past the buffer.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstring>
@@ -25,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const String utf8 = buffer->p_PeekString(address, count, String("utf8"));
   FUZZ_CHECK(utf8.Length() <= n);
-  FUZZ_CHECK(buffer->p_PeekString2(address, String("utf8")).StartsWith(utf8));
+  // A sequence cut by the end of the range reads as U+FFFD there, and as its character
+  // in the whole text: only what comes before the range's trailing U+FFFDs must agree.
+  int agreed = utf8.Length();
+  while (agreed > 0 && utf8[agreed - 1] == 0xFFFD) --agreed;
+  FUZZ_CHECK(buffer->p_PeekString2(address, String("utf8")).StartsWith(utf8.Slice(0, agreed)));
 
   // Each text written at the same address of a copy: the encoded length is reported
   // whole, the bytes are cut at the end of the buffer, and they decode back.
