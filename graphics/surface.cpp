@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,10 +78,23 @@ void gxtkSurface::SetData(unsigned char* data, int width, int height, int depth)
   m_height = height;
   m_depth = depth;
   m_format = FormatForDepth(depth);
+  Premultiply(data, width, height, depth);
+}
+
+void gxtkSurface::Premultiply(unsigned char* data, int width, int height, int depth) {
   if (!data || width <= 0 || height <= 0) return;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (depth == 4) PremultiplyRGBA(data, pixels);
   if (depth == 2) PremultiplyLuminanceAlpha(data, pixels);
+}
+
+void gxtkSurface::SetPremultipliedData(unsigned char* data, int width, int height, int depth) {
+  if (m_data && m_data != data) std::free(m_data);
+  m_data = data;
+  m_width = width;
+  m_height = height;
+  m_depth = depth;
+  m_format = FormatForDepth(depth);
 }
 
 void gxtkSurface::SetSubData(int x, int y, int w, int h, const int* src, int pitch) {
@@ -138,14 +152,10 @@ void gxtkSurface::SetSubData(int x, int y, int w, int h, const int* src, int pit
   }
 }
 
-void gxtkSurface::Bind() {
-  if (glfwGraphicsSeq == 0) return;
-  if (m_seq == glfwGraphicsSeq) {
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    return;
-  }
+void gxtkSurface::CreateTexture() {
   // The old name, if any, died with its context: it is not deleted.
   m_seq = glfwGraphicsSeq;
+  m_rowsUploaded = 0;
   GLuint tex = 0;
   glGenTextures(1, &tex);
   m_texture = tex;
@@ -167,9 +177,42 @@ void gxtkSurface::Bind() {
   }
   m_uScale = texWidth > 0 ? 1.0f / static_cast<float>(texWidth) : 0.0f;
   m_vScale = texHeight > 0 ? 1.0f / static_cast<float>(texHeight) : 0.0f;
+}
 
-  if (m_data) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, m_format, GL_UNSIGNED_BYTE, m_data);
+void gxtkSurface::UploadRows(int rows) {
+  if (!m_data) {
+    m_rowsUploaded = m_height;
+    return;
   }
+  const int first = m_rowsUploaded;
+  if (rows > m_height - first) rows = m_height - first;
+  if (rows <= 0) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, m_width, rows, m_format, GL_UNSIGNED_BYTE,
+                  m_data + static_cast<size_t>(first) * m_width * m_depth);
+  m_rowsUploaded = first + rows;
+}
+
+void gxtkSurface::Bind() {
+  if (glfwGraphicsSeq == 0) return;
+  if (m_seq != glfwGraphicsSeq) {
+    CreateTexture();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+  }
+  // A surface drawn before its banded upload has finished gets the rest now.
+  if (m_rowsUploaded < m_height) UploadRows(m_height);
+}
+
+bool gxtkSurface::UploadStep(int maxBytes) {
+  if (glfwGraphicsSeq == 0) return true;
+  if (m_seq != glfwGraphicsSeq) {
+    CreateTexture();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+  }
+  const size_t rowBytes = static_cast<size_t>(m_width > 0 ? m_width : 1) * static_cast<size_t>(m_depth > 0 ? m_depth : 1);
+  const size_t band = maxBytes > 0 ? static_cast<size_t>(maxBytes) / rowBytes : 0;
+  UploadRows(band > 0 ? static_cast<int>(std::min<size_t>(band, static_cast<size_t>(m_height))) : 1);
+  return m_rowsUploaded >= m_height;
 }
