@@ -70,6 +70,9 @@ class VoGlfwGame : public VoLoopGame {
     String PathToFilePath(const String& path) override;
     // A picture file decoded with its own channel count (host/image_data.cpp).
     unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth) override;
+    // The same, decoded on the host's decoding thread (host/image_data.cpp).
+    std::unique_ptr<VoImageDecode> DecodeImage(const String& path,
+                                               void (*finish)(unsigned char*, int, int, int)) override;
 
     // Joysticks (host/joystick_glfw.cpp): up to four window-system joysticks, found once
     // (or again when update is true); a poll maps one of them (host/joystick.h).
