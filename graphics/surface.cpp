@@ -152,13 +152,9 @@ void gxtkSurface::SetSubData(int x, int y, int w, int h, const int* src, int pit
   }
 }
 
-void gxtkSurface::CreateTexture() {
-  // The old name, if any, died with its context: it is not deleted.
-  m_seq = glfwGraphicsSeq;
-  m_rowsUploaded = 0;
+unsigned gxtkSurface::NewTexture(int width, int height, int format, int* texWidth, int* texHeight) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
-  m_texture = tex;
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -167,14 +163,33 @@ void gxtkSurface::CreateTexture() {
 
   // Errors left by earlier calls must not be taken for a refusal of this size.
   DrainGlErrors();
-  int texWidth = m_width;
-  int texHeight = m_height;
-  glTexImage2D(GL_TEXTURE_2D, 0, m_format, texWidth, texHeight, 0, m_format, GL_UNSIGNED_BYTE, nullptr);
+  int w = width;
+  int h = height;
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
   if (glGetError() != GL_NO_ERROR) {
-    texWidth = PowerOfTwoAtLeast(m_width);
-    texHeight = PowerOfTwoAtLeast(m_height);
-    glTexImage2D(GL_TEXTURE_2D, 0, m_format, texWidth, texHeight, 0, m_format, GL_UNSIGNED_BYTE, nullptr);
+    w = PowerOfTwoAtLeast(width);
+    h = PowerOfTwoAtLeast(height);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
   }
+  *texWidth = w;
+  *texHeight = h;
+  return tex;
+}
+
+void gxtkSurface::CreateTexture() {
+  // The old name, if any, died with its context: it is not deleted.
+  m_seq = glfwGraphicsSeq;
+  m_rowsUploaded = 0;
+  int texWidth = 0, texHeight = 0;
+  m_texture = NewTexture(m_width, m_height, m_format, &texWidth, &texHeight);
+  m_uScale = texWidth > 0 ? 1.0f / static_cast<float>(texWidth) : 0.0f;
+  m_vScale = texHeight > 0 ? 1.0f / static_cast<float>(texHeight) : 0.0f;
+}
+
+void gxtkSurface::AdoptTexture(unsigned texture, int seq, int texWidth, int texHeight) {
+  m_texture = texture;
+  m_seq = seq;
+  m_rowsUploaded = m_height;
   m_uScale = texWidth > 0 ? 1.0f / static_cast<float>(texWidth) : 0.0f;
   m_vScale = texHeight > 0 ? 1.0f / static_cast<float>(texHeight) : 0.0f;
 }

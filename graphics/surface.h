@@ -46,6 +46,13 @@ class gxtkSurface : public Object {
   // The premultiplication SetData applies (depths 2 and 4), on bytes alone: safe on any
   // thread.
   static void Premultiply(unsigned char* data, int width, int height, int depth);
+  // A new texture of width x height (or the power-of-two size when that is refused),
+  // bound, filters and wrapping set, no pixels; its size as defined in texWidth and
+  // texHeight. Makes no use of any surface, so it may run on a thread whose context
+  // shares the game's.
+  static unsigned NewTexture(int width, int height, int format, int* texWidth, int* texHeight);
+  // Takes a texture already holding every row, made under graphics sequence `seq`.
+  void AdoptTexture(unsigned texture, int seq, int texWidth, int texHeight);
   // Bytes per pixel to OpenGL format (1 luminance ... 4 RGBA); 0 for other depths.
   static int FormatForDepth(int depth);
 

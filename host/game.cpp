@@ -58,6 +58,8 @@ unsigned char* VoGame::LoadImageData(const String&, int*, int*, int*) { return n
 unsigned char* VoGame::LoadAudioData(const String&, int*, int*, int*, int*) { return nullptr; }
 std::unique_ptr<VoAudioStream> VoGame::OpenAudioStream(const String&) { return nullptr; }
 
+bool VoGame::PostGraphicsJob(std::function<void()>) { return false; }
+
 std::unique_ptr<VoImageDecode> VoGame::DecodeImage(const String& path, void (*finish)(unsigned char*, int, int, int)) {
     int width = 0, height = 0, depth = 0;
     unsigned char* data = LoadImageData(path, &width, &height, &depth);

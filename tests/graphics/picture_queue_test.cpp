@@ -1,8 +1,9 @@
 // Pictures spread over many updates: a texture uploaded in bands of rows holds exactly
 // what one whole upload gives (for every pixel depth, after a window re-creation, and
 // when drawn before its bands are done), and the background queue hands pictures back
-// in order, premultiplied like a direct load, a missing one as null, a big one only
-// after as many updates as its bands need, its surfaces surviving a full collection.
+// in order, premultiplied like a direct load, a missing one as null, their textures
+// (made on the host's OpenGL worker) reading back whole in the game's context, the
+// surfaces surviving a full collection while they wait.
 #include "tests/graphics/gl_fixture.h"
 
 #include <sched.h>
@@ -87,11 +88,11 @@ TEST_F(Bands, DrawnEarlyOrUnderANewContextTheTextureIsWhole) {
   EXPECT_EQ(TextureBytes(surface.get()), want);
 }
 
-TEST_F(Bands, QueuedPicturesComeBackInOrderAfterTheirBands) {
+TEST_F(Bands, QueuedPicturesComeBackInOrderWithWholeTextures) {
   auto fill = [](int x, int y) {
     return Rgba{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 200, static_cast<unsigned char>(x + y)};
   };
-  // 640 000 bytes: three bands at least.
+  // 640 000 bytes: more than one band.
   const std::string big = pictures.Png("big.png", 400, 400, fill);
   const std::string small = pictures.Png("small.png", 3, 2, fill);
   vo_graphics_ClearPictures();
@@ -102,11 +103,9 @@ TEST_F(Bands, QueuedPicturesComeBackInOrderAfterTheirBands) {
 
   std::vector<int> tags;
   std::vector<gc_root<gxtkSurface>> got(3);
-  int steps = 0;
   // The decoding thread's pace is its own: wait for the outcome, with a generous bound.
   for (long spins = 0; vo_graphics_PicturesPending() > 0 && spins < 50'000'000; ++spins) {
     vo_graphics_PicturesStep();
-    ++steps;
     gc_collect_full();  // waiting surfaces are roots
     int tag = 0;
     gxtkSurface* surface = nullptr;
@@ -117,7 +116,6 @@ TEST_F(Bands, QueuedPicturesComeBackInOrderAfterTheirBands) {
     sched_yield();
   }
   ASSERT_EQ(tags, (std::vector<int>{7, 8, 9}));
-  EXPECT_GE(steps, 3);
   EXPECT_EQ(got[1].get(), nullptr);
   for (int i : {0, 2}) {
     ASSERT_NE(got[i].get(), nullptr);
