@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "runtime/error.h"
 
@@ -50,9 +51,12 @@ gxtkAudio::gxtkAudio() {
     m_channels[kMusicChannel].AL_Source();
 }
 
+gxtkAudio::~gxtkAudio() { std::free(m_pcm); }
+
 void gxtkAudio::mark() {
     Object::mark();
     gc_mark_q(m_prepared);
+    gc_mark_q(m_chunking);
     // A sample stays alive while it can still be heard; once its channel has finished,
     // the reference is dropped so the sample (and its buffer) can go.
     for (int i = 0; i < kChannels; ++i) {
@@ -89,7 +93,8 @@ int gxtkAudio::PlaySample(gxtkSample* sample, int channel, int flags) {
     const ALuint source = c.AL_Source();
     if (!source) return -1;
     alSourceStop(source);
-    alSourcei(source, AL_BUFFER, ALint(sample->m_buffer));
+    sample->AttachTo(source);
+    // On a queue of chunks, looping returns from the last chunk to the first with no gap.
     alSourcei(source, AL_LOOPING, flags ? AL_TRUE : AL_FALSE);
     alSourcePlay(source);
     c.m_sample = sample;

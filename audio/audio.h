@@ -44,6 +44,7 @@ class gxtkAudio : public Object {
     // Software"). Without a device or context it prints one "OpenAl error: ..." line
     // and every later call is silent.
     gxtkAudio();
+    ~gxtkAudio() override;  // frees a tune still being chunked
     void mark() override;
 
     virtual void Suspend();  // pauses every playing channel; states stay 1
@@ -72,10 +73,13 @@ class gxtkAudio : public Object {
 
     // Music decoded ahead of time (audio/music_preparation.cpp), so that starting a
     // tune costs no decoding: PrepareMusic opens the file, each PrepareMusicStep decodes
-    // the next kPrepareSliceFrames frames and, after the last, makes the sample. The
-    // sample then stays for every later PlayMusic of the same path. Preparing another
-    // path drops the previous one.
+    // the next kPrepareSliceFrames frames and, once decoded, hands the next
+    // kMusicChunkFrames frames to a chunk buffer of the sample. The sample then stays
+    // for every later PlayMusic of the same path. Preparing another path drops the
+    // previous one.
     static constexpr int kPrepareSliceFrames = 8192;
+    static constexpr int kMusicChunkFrames = 65536;  // 256 KiB of 16-bit stereo
+    int m_musicChunkFrames = kMusicChunkFrames;      // lowered by tests to make short tunes chunked
     void PrepareMusic(const String& path);
     bool PrepareMusicStep();                 // true while decoding work remains
     bool MusicPrepared(const String& path);  // its sample is ready
@@ -84,9 +88,14 @@ class gxtkAudio : public Object {
     gxtkSample* TakePreparedMusic(const String& path);
 
     String m_preparedPath;                       // empty: nothing prepared
-    gc_ref<gxtkSample> m_prepared;               // the sample, once decoded
+    gc_ref<gxtkSample> m_prepared;               // the sample, once every chunk is in
     std::unique_ptr<VoAudioStream> m_preparing;  // the decoding under way
+    gc_ref<gxtkSample> m_chunking;               // the sample whose chunks are being made
+    unsigned char* m_pcm = nullptr;              // the decoded tune (malloc'd) while chunked
+    int m_pcmFrames = 0, m_pcmDone = 0;          // frames in m_pcm, frames already in chunks
+    int m_pcmChannels = 0, m_pcmFormat = 0, m_pcmHertz = 0;
 
  private:
+    void DropPreparedPcm();
     static bool ValidChannel(int channel) { return channel >= 0 && channel < kChannels; }
 };

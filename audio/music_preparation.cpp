@@ -1,10 +1,20 @@
-// Music decoded ahead of time: a tune is opened, decoded a slice per call across many
-// updates (the loading screen's), and turned into a sample once, so that the update
-// that starts the tune only attaches a ready buffer. Playing is audio/audio.cpp.
+// Music prepared ahead of time: a tune is opened and decoded a slice per call across
+// many updates (the loading screen's), then handed to OpenAL a chunk buffer per call,
+// so that no call does much work and the update that starts the tune only queues
+// ready buffers on the music source. Playing is audio/audio.cpp.
+//
+//   PrepareMusic   open the stream
+//   step 1 .. n    decode kPrepareSliceFrames frames each
+//   step n+1 ..    one chunk of m_musicChunkFrames frames into its own buffer each
+//   last step      the sample (all chunks, in order) becomes the prepared one
 #include "audio/audio.h"
+
+#include <cstdlib>
 
 void gxtkAudio::PrepareMusic(const String& path) {
     m_preparing.reset();
+    DropPreparedPcm();
+    m_chunking = nullptr;
     m_prepared = nullptr;
     m_preparedPath = String();
     if (!m_alcContext || !VoGame::_game || path.IsEmpty()) return;
@@ -12,19 +22,43 @@ void gxtkAudio::PrepareMusic(const String& path) {
     if (m_preparing) m_preparedPath = path;
 }
 
+void gxtkAudio::DropPreparedPcm() {
+    std::free(m_pcm);
+    m_pcm = nullptr;
+    m_pcmFrames = m_pcmDone = 0;
+}
+
 bool gxtkAudio::PrepareMusicStep() {
-    if (!m_preparing) return false;
-    if (m_preparing->Step(kPrepareSliceFrames)) return true;
-    // The stream has ended: the last part of the work is the OpenAL buffer.
-    int length = 0, channels = 0, format = 0, hertz = 0;
-    unsigned char* data = m_preparing->Finish(&length, &channels, &format, &hertz);
-    m_preparing.reset();
-    gxtkSample* sample = new gxtkSample;
-    if (data && FillSampleBuffer(sample, data, length, channels, format, hertz)) {
-        m_prepared = sample;
-    } else {
-        m_preparedPath = String();  // PlayMusic loads it the ordinary way (and fails alike)
+    if (m_preparing) {
+        if (m_preparing->Step(kPrepareSliceFrames)) return true;
+        // The stream has ended: the decoded sound now goes to OpenAL in chunks.
+        m_pcm = m_preparing->Finish(&m_pcmFrames, &m_pcmChannels, &m_pcmFormat, &m_pcmHertz);
+        m_preparing.reset();
+        m_pcmDone = 0;
+        if (!m_pcm || m_pcmFrames <= 0) {
+            DropPreparedPcm();
+            m_preparedPath = String();  // PlayMusic loads it the ordinary way (and fails alike)
+            return false;
+        }
+        m_chunking = new gxtkSample;
+        return true;
     }
+    if (!m_pcm) return false;
+    int frames = m_pcmFrames - m_pcmDone;
+    if (frames > m_musicChunkFrames) frames = m_musicChunkFrames > 0 ? m_musicChunkFrames : 1;
+    const size_t frameBytes = size_t(m_pcmChannels) * size_t(m_pcmFormat);
+    if (!AppendSampleChunk(m_chunking, m_pcm + size_t(m_pcmDone) * frameBytes, frames, m_pcmChannels, m_pcmFormat,
+                           m_pcmHertz)) {
+        DropPreparedPcm();
+        m_chunking = nullptr;  // its chunks go to the deferred list with it
+        m_preparedPath = String();
+        return false;
+    }
+    m_pcmDone += frames;
+    if (m_pcmDone < m_pcmFrames) return true;
+    DropPreparedPcm();
+    m_prepared = m_chunking.get();
+    m_chunking = nullptr;
     return false;
 }
 

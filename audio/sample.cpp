@@ -23,14 +23,19 @@ ALenum BufferFormat(int channels, int bytesPerSample) {
 
 }  // namespace
 
-gxtkSample::~gxtkSample() {
-    if (m_buffer) discarded.push_back(m_buffer);
-}
+gxtkSample::~gxtkSample() { Discard(); }
 
 void gxtkSample::Discard() {
-    if (!m_buffer) return;
-    discarded.push_back(m_buffer);
+    if (m_buffer) discarded.push_back(m_buffer);
     m_buffer = 0;
+    discarded.insert(discarded.end(), m_chunks.begin(), m_chunks.end());
+    m_chunks.clear();
+}
+
+void gxtkSample::AttachTo(ALuint source) const {
+    // Setting the buffer also empties whatever queue the source had.
+    alSourcei(source, AL_BUFFER, ALint(m_buffer));
+    if (!m_chunks.empty()) alSourceQueueBuffers(source, ALsizei(m_chunks.size()), m_chunks.data());
 }
 
 int DiscardedBufferCount() { return int(discarded.size()); }
@@ -91,5 +96,22 @@ bool FillSampleBuffer(gxtkSample* sample, unsigned char* data, int length, int c
         return false;
     }
     sample->SetBuffer(buffer);
+    return true;
+}
+
+bool AppendSampleChunk(gxtkSample* sample, const unsigned char* data, int frames, int channels, int format,
+                       int hertz) {
+    const ALenum alFormat = BufferFormat(channels, format);
+    if (!sample || !data || !alFormat || frames <= 0 || hertz <= 0) return false;
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR || !buffer) return false;
+    alBufferData(buffer, alFormat, data, ALsizei(frames) * channels * format, hertz);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return false;
+    }
+    sample->m_chunks.push_back(buffer);
     return true;
 }

@@ -11,7 +11,9 @@
 //
 // BM_WholeRun times every update of one whole visit instead: the first frame of the
 // loading screen, the menu, a game start, stage switches, the loss and the return to
-// the menu. Goal: no update above 4 ms of CPU time (no visible hitch anywhere).
+// the menu. Goal: no update above 4 ms of CPU time (no visible hitch anywhere). The
+// label names the phase of the worst update (and its loading step); the pictures'
+// decoding runs on the host's own thread, which the main thread's clock leaves out.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -238,6 +240,7 @@ void BM_WholeRun(benchmark::State& state) {
   state.counters["updates"] = static_cast<double>(loading.update.ms.size() + menu.update.ms.size() +
                                                   start.update.ms.size() + play.update.ms.size() +
                                                   back.update.ms.size());
+  if (where == "loading") where += " step " + std::to_string(worstStep);
   state.SetLabel("worst update in " + where);
 }
 BENCHMARK(BM_WholeRun)->Iterations(1)->Unit(benchmark::kMillisecond);

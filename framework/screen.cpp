@@ -20,6 +20,7 @@
 #include "framework/text.h"
 #include "graphics/context.h"   // vo_graphics_* drawing API
 #include "graphics/image.h"     // c_Image, vo_graphics_LoadImage2
+#include "graphics/picture_queue.h"  // pictures loaded over many updates
 #include "host/app.h"           // device size, clock, desktop mode, the host
 
 namespace {
@@ -251,6 +252,52 @@ void vo_kelp_LoadFont(int slot, const String& name) {
                                                   kFontFrames, kImageCentreHandle);
   vo_kelp_KELP_ImgD[slot] = kFontFrames;
   vo_kelp_KELP_Font = slot;
+}
+
+namespace {
+
+// The frame layout of each slot whose picture is queued, applied when it arrives.
+struct QueuedLayout {
+  int frameWidth, frameHeight, frameCount;
+};
+QueuedLayout queuedLayout[kImgSlots];
+
+void QueueSlot(int slot, const String& name, int frameWidth, int frameHeight, int frameCount) {
+  queuedLayout[slot] = {frameWidth, frameHeight, frameCount};
+  vo_kelp_KELP_Img[slot] = nullptr;
+  if (!vo_graphics_device) return;  // no device, no pictures (as with vo_kelp_LoadImg)
+  vo_graphics_QueuePicture(vo_kelp__ImgPath(slot, name), slot);
+}
+
+}  // namespace
+
+void vo_kelp_QueueImg(int slot, const String& name, int frameWidth, int frameHeight, int frameCount) {
+  if (slot < 0 || slot >= kImgSlots) return;
+  vo_kelp_KELP_ImgD[slot] = frameCount;
+  vo_kelp_KELP_ImgW[slot] = static_cast<float>(frameWidth);
+  vo_kelp_KELP_ImgH[slot] = static_cast<float>(frameHeight);
+  QueueSlot(slot, name, frameWidth, frameHeight, frameCount);
+}
+
+void vo_kelp_QueueFont(int slot, const String& name) {
+  if (slot < 0 || slot >= kImgSlots) return;
+  vo_kelp_KELP_ImgD[slot] = kFontFrames;
+  vo_kelp_KELP_Font = slot;
+  QueueSlot(slot, name, kFontFrameSize, kFontFrameSize, kFontFrames);
+}
+
+bool vo_kelp_LoadImgStep() {
+  vo_graphics_PicturesStep();
+  int slot = 0;
+  gxtkSurface* surface = nullptr;
+  while (vo_graphics_TakePicture(&slot, &surface)) {
+    if (!surface) continue;  // a missing file leaves the slot null, as vo_kelp_LoadImg does
+    const QueuedLayout& l = queuedLayout[slot];
+    vo_kelp_KELP_Img[slot] = (new c_Image())->m_new()->p_Init2(surface, 0, 0, l.frameWidth, l.frameHeight,
+                                                               l.frameCount, kImageCentreHandle, nullptr, 0, 0,
+                                                               surface->Width(), surface->Height());
+  }
+  return vo_graphics_PicturesPending() > 0;
 }
 
 void vo_kelp_SetDefaults() {

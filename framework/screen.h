@@ -21,6 +21,13 @@ void vo_kelp_FullscreenFlip();  // desktop-sized full screen <-> 640x480 window
 // data directory. A failed load leaves the slot null.
 void vo_kelp_LoadImg(int slot, const String& name, int frameWidth, int frameHeight, int frameCount);
 void vo_kelp_LoadFont(int slot, const String& name);  // 128 frames of 64x64; becomes the font
+// The same two spread over the following updates (graphics/picture_queue.h): the
+// slot's frame count (and the font choice) are set at once, its image once the
+// picture is decoded and uploaded; until then the slot stays null and draws nothing.
+// Each vo_kelp_LoadImgStep does one update's share and is true while pictures remain.
+void vo_kelp_QueueImg(int slot, const String& name, int frameWidth, int frameHeight, int frameCount);
+void vo_kelp_QueueFont(int slot, const String& name);
+bool vo_kelp_LoadImgStep();
 
 // ---- settings ----
 void vo_kelp_SetDefaults();

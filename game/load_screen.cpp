@@ -1,7 +1,9 @@
 // The loading screen: one asset-table step per update for 361 updates, a backdrop, the
-// logo falling together tile by tile, and the "Loading" text. Loading never waits for
-// files: a missing file leaves its slot empty and the screen runs its full length.
-// The game's tune is decoded a slice per step in the background of the later steps.
+// logo falling together tile by tile, and the "Loading" text. Pictures are decoded in
+// the background and uploaded a band per update, appearing in their slots when
+// complete; the last step waits for any still under way. Loading never waits for a
+// missing file: it leaves its slot empty. The game's tune is decoded a slice per step
+// in the background of the later steps.
 #include "game/assets.h"
 #include "game/my_game.h"
 #include "framework/draw.h"
@@ -20,9 +22,9 @@ constexpr int kDotCycle = 12;
 
 void LoadRow(const AssetRow& row) {
   switch (row.kind) {
-    case AssetKind::kFont: vo_kelp_LoadFont(row.slot, String(row.name)); break;
+    case AssetKind::kFont: vo_kelp_QueueFont(row.slot, String(row.name)); break;
     case AssetKind::kImage:
-      vo_kelp_LoadImg(row.slot, String(row.name), row.frameWidth, row.frameHeight, row.frames);
+      vo_kelp_QueueImg(row.slot, String(row.name), row.frameWidth, row.frameHeight, row.frames);
       break;
     case AssetKind::kSound: vo_kelp_LoadSFX(row.slot, -1); break;
     case AssetKind::kPlaySound: vo_kelp_PlaySFX(row.slot); break;
@@ -62,11 +64,14 @@ int c_MyGame::p_LoadScreen() {
   for (int i = 0; i < kAssetCount; ++i) {
     if (kAssetTable[i].step == step) LoadRow(kAssetTable[i]);
   }
-  if (step > kLoadSteps) {
-    vo_kelp_KELP_Loader = 0;
-  } else {
+  // A band of the pictures under way; loading ends only once every one is in, so on a
+  // slow machine the last step lasts as long as the pictures take.
+  const bool picturesPending = vo_kelp_LoadImgStep();
+  if (step <= kLoadSteps) {
     vo_kelp_KELP_Loader = step + 1;
     vo_kelp_KELP_MenuPos[kMenuLogoDrop] = kLogoDropStart;
+  } else if (!picturesPending) {
+    vo_kelp_KELP_Loader = 0;
   }
   const int s = vo_kelp_KELP_Loader;
 

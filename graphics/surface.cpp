@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,10 +78,23 @@ void gxtkSurface::SetData(unsigned char* data, int width, int height, int depth)
   m_height = height;
   m_depth = depth;
   m_format = FormatForDepth(depth);
+  Premultiply(data, width, height, depth);
+}
+
+void gxtkSurface::Premultiply(unsigned char* data, int width, int height, int depth) {
   if (!data || width <= 0 || height <= 0) return;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (depth == 4) PremultiplyRGBA(data, pixels);
   if (depth == 2) PremultiplyLuminanceAlpha(data, pixels);
+}
+
+void gxtkSurface::SetPremultipliedData(unsigned char* data, int width, int height, int depth) {
+  if (m_data && m_data != data) std::free(m_data);
+  m_data = data;
+  m_width = width;
+  m_height = height;
+  m_depth = depth;
+  m_format = FormatForDepth(depth);
 }
 
 void gxtkSurface::SetSubData(int x, int y, int w, int h, const int* src, int pitch) {
@@ -138,17 +152,9 @@ void gxtkSurface::SetSubData(int x, int y, int w, int h, const int* src, int pit
   }
 }
 
-void gxtkSurface::Bind() {
-  if (glfwGraphicsSeq == 0) return;
-  if (m_seq == glfwGraphicsSeq) {
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    return;
-  }
-  // The old name, if any, died with its context: it is not deleted.
-  m_seq = glfwGraphicsSeq;
+unsigned gxtkSurface::NewTexture(int width, int height, int format, int* texWidth, int* texHeight) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
-  m_texture = tex;
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -157,19 +163,71 @@ void gxtkSurface::Bind() {
 
   // Errors left by earlier calls must not be taken for a refusal of this size.
   DrainGlErrors();
-  int texWidth = m_width;
-  int texHeight = m_height;
-  glTexImage2D(GL_TEXTURE_2D, 0, m_format, texWidth, texHeight, 0, m_format, GL_UNSIGNED_BYTE, nullptr);
+  int w = width;
+  int h = height;
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
   if (glGetError() != GL_NO_ERROR) {
-    texWidth = PowerOfTwoAtLeast(m_width);
-    texHeight = PowerOfTwoAtLeast(m_height);
-    glTexImage2D(GL_TEXTURE_2D, 0, m_format, texWidth, texHeight, 0, m_format, GL_UNSIGNED_BYTE, nullptr);
+    w = PowerOfTwoAtLeast(width);
+    h = PowerOfTwoAtLeast(height);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
   }
+  *texWidth = w;
+  *texHeight = h;
+  return tex;
+}
+
+void gxtkSurface::CreateTexture() {
+  // The old name, if any, died with its context: it is not deleted.
+  m_seq = glfwGraphicsSeq;
+  m_rowsUploaded = 0;
+  int texWidth = 0, texHeight = 0;
+  m_texture = NewTexture(m_width, m_height, m_format, &texWidth, &texHeight);
   m_uScale = texWidth > 0 ? 1.0f / static_cast<float>(texWidth) : 0.0f;
   m_vScale = texHeight > 0 ? 1.0f / static_cast<float>(texHeight) : 0.0f;
+}
 
-  if (m_data) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, m_format, GL_UNSIGNED_BYTE, m_data);
+void gxtkSurface::AdoptTexture(unsigned texture, int seq, int texWidth, int texHeight) {
+  m_texture = texture;
+  m_seq = seq;
+  m_rowsUploaded = m_height;
+  m_uScale = texWidth > 0 ? 1.0f / static_cast<float>(texWidth) : 0.0f;
+  m_vScale = texHeight > 0 ? 1.0f / static_cast<float>(texHeight) : 0.0f;
+}
+
+void gxtkSurface::UploadRows(int rows) {
+  if (!m_data) {
+    m_rowsUploaded = m_height;
+    return;
   }
+  const int first = m_rowsUploaded;
+  if (rows > m_height - first) rows = m_height - first;
+  if (rows <= 0) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, m_width, rows, m_format, GL_UNSIGNED_BYTE,
+                  m_data + static_cast<size_t>(first) * m_width * m_depth);
+  m_rowsUploaded = first + rows;
+}
+
+void gxtkSurface::Bind() {
+  if (glfwGraphicsSeq == 0) return;
+  if (m_seq != glfwGraphicsSeq) {
+    CreateTexture();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+  }
+  // A surface drawn before its banded upload has finished gets the rest now.
+  if (m_rowsUploaded < m_height) UploadRows(m_height);
+}
+
+bool gxtkSurface::UploadStep(int maxBytes) {
+  if (glfwGraphicsSeq == 0) return true;
+  if (m_seq != glfwGraphicsSeq) {
+    CreateTexture();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+  }
+  const size_t rowBytes = static_cast<size_t>(m_width > 0 ? m_width : 1) * static_cast<size_t>(m_depth > 0 ? m_depth : 1);
+  const size_t band = maxBytes > 0 ? static_cast<size_t>(maxBytes) / rowBytes : 0;
+  UploadRows(band > 0 ? static_cast<int>(std::min<size_t>(band, static_cast<size_t>(m_height))) : 1);
+  return m_rowsUploaded >= m_height;
 }

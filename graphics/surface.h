@@ -31,12 +31,36 @@ class gxtkSurface : public Object {
   // RGBA bytes, and into the texture when it is current. RGBA surfaces only; the
   // rectangle is clipped to the surface.
   void SetSubData(int x, int y, int w, int h, const int* src, int pitch);
-  // Binds the texture, creating it first when none exists under the current context.
-  // Does nothing while no context has ever been created.
+  // Takes bytes that are already premultiplied (decoded and premultiplied elsewhere).
+  void SetPremultipliedData(unsigned char* data, int width, int height, int depth);
+  // Binds the texture, creating it first when none exists under the current context,
+  // and uploads whatever rows UploadStep has not. Does nothing while no context has
+  // ever been created.
   void Bind();
+  // Spreads the texture's upload over several calls: creates the texture when none
+  // exists under the current context, then uploads the next band of whole rows, at
+  // most maxBytes of them (at least one row). True once every row is in the texture
+  // (at once without pixel bytes or a context). Leaves the texture bound.
+  bool UploadStep(int maxBytes);
 
+  // The premultiplication SetData applies (depths 2 and 4), on bytes alone: safe on any
+  // thread.
+  static void Premultiply(unsigned char* data, int width, int height, int depth);
+  // A new texture of width x height (or the power-of-two size when that is refused),
+  // bound, filters and wrapping set, no pixels; its size as defined in texWidth and
+  // texHeight. Makes no use of any surface, so it may run on a thread whose context
+  // shares the game's.
+  static unsigned NewTexture(int width, int height, int format, int* texWidth, int* texHeight);
+  // Takes a texture already holding every row, made under graphics sequence `seq`.
+  void AdoptTexture(unsigned texture, int seq, int texWidth, int texHeight);
   // Bytes per pixel to OpenGL format (1 luminance ... 4 RGBA); 0 for other depths.
   static int FormatForDepth(int depth);
+
+ private:
+  void CreateTexture();       // a new, empty texture under the current context, bound
+  void UploadRows(int rows);  // the next `rows` rows after m_rowsUploaded
+
+ public:
 
   unsigned char* m_data = nullptr;  // owned; released with free()
   int m_width = 0;
@@ -47,4 +71,5 @@ class gxtkSurface : public Object {
   unsigned m_texture = 0;
   float m_uScale = 0;       // 1 / the texture's width as created
   float m_vScale = 0;       // 1 / the texture's height as created
+  int m_rowsUploaded = 0;   // rows of m_data in the texture of m_seq, from the top
 };

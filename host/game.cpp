@@ -4,6 +4,7 @@
 #include "host/game.h"
 
 #include "host/audio_data.h"  // VoAudioStream, complete for the null unique_ptr
+#include "host/image_data.h"  // VoImageDecode::Done
 
 #include <clocale>
 #include <ctime>
@@ -56,6 +57,15 @@ String VoGame::PathToFilePath(const String& path) { return path; }
 unsigned char* VoGame::LoadImageData(const String&, int*, int*, int*) { return nullptr; }
 unsigned char* VoGame::LoadAudioData(const String&, int*, int*, int*, int*) { return nullptr; }
 std::unique_ptr<VoAudioStream> VoGame::OpenAudioStream(const String&) { return nullptr; }
+
+bool VoGame::PostGraphicsJob(std::function<void()>) { return false; }
+
+std::unique_ptr<VoImageDecode> VoGame::DecodeImage(const String& path, void (*finish)(unsigned char*, int, int, int)) {
+    int width = 0, height = 0, depth = 0;
+    unsigned char* data = LoadImageData(path, &width, &height, &depth);
+    if (data && finish) finish(data, width, height, depth);
+    return VoImageDecode::Done(data, width, height, depth);
+}
 
 void VoGame::Die(ThrowableObject*) { vo_die_uncaught(); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "runtime/array.h"
@@ -13,6 +14,7 @@
 #include "runtime/string.h"
 
 class VoAudioStream;  // host/audio_data.h
+class VoImageDecode;  // host/image_data.h
 
 // Event codes sent with KeyEvent, MouseEvent, TouchEvent and MotionEvent.
 class c_VoGameEvent {
@@ -100,6 +102,13 @@ class VoGame {
     virtual void SetSwapInterval(int interval);
     virtual String PathToFilePath(const String& path);
     virtual unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth);
+    // Runs `job` on a thread with an OpenGL context sharing the window's objects, jobs
+    // in order; false (here always) when there is none and the caller does the work.
+    virtual bool PostGraphicsJob(std::function<void()> job);
+    // The same picture decoded in the background, `finish` run over its bytes once
+    // decoded (here at once through LoadImageData, so it is done on return).
+    virtual std::unique_ptr<VoImageDecode> DecodeImage(const String& path,
+                                                       void (*finish)(unsigned char*, int, int, int));
     virtual unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format,
                                          int* hertz);
     // The same sound decoded a slice at a time (null here, as LoadAudioData is).

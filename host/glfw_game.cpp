@@ -33,11 +33,14 @@ VoGlfwGame::VoGlfwGame() {
 }
 
 VoGlfwGame::~VoGlfwGame() {
+    m_glWorker.Stop();
     if (m_window) glfwDestroyWindow(m_window);
     if (_glfwGame == this) _glfwGame = nullptr;
 }
 
 double VoGlfwGame::GetTime() { return glfwGetTime(); }
+
+bool VoGlfwGame::PostGraphicsJob(std::function<void()> job) { return m_glWorker.Post(std::move(job)); }
 
 void VoGlfwGame::Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0)));
@@ -121,6 +124,7 @@ void VoGlfwGame::SetDeviceWindow(int width, int height, int flags) {
     m_focus = false;
     if (m_window) {
         ReleaseHeldKeys();
+        m_glWorker.Stop();  // its context shares this window's
         glfwDestroyWindow(m_window);
         m_window = nullptr;
     }
@@ -164,6 +168,7 @@ void VoGlfwGame::SetDeviceWindow(int width, int height, int flags) {
         glfwShowWindow(window);
     }
     m_window = window;
+    m_glWorker.Start(window);  // without it, OpenGL work stays on the main thread
 
     ++glfwGraphicsSeq;
     m_width = width;

@@ -6,6 +6,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "host/gl_worker.h"  // OpenGL jobs on a context of their own
 #include "host/key_codes.h"
 #include "host/loop_game.h"
 
@@ -70,6 +71,11 @@ class VoGlfwGame : public VoLoopGame {
     String PathToFilePath(const String& path) override;
     // A picture file decoded with its own channel count (host/image_data.cpp).
     unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth) override;
+    // OpenGL work on a thread whose context shares the window's textures (host/gl_worker.h).
+    bool PostGraphicsJob(std::function<void()> job) override;
+    // The same, decoded on the host's decoding thread (host/image_data.cpp).
+    std::unique_ptr<VoImageDecode> DecodeImage(const String& path,
+                                               void (*finish)(unsigned char*, int, int, int)) override;
 
     // Joysticks (host/joystick_glfw.cpp): up to four window-system joysticks, found once
     // (or again when update is true); a poll maps one of them (host/joystick.h).
@@ -106,6 +112,7 @@ class VoGlfwGame : public VoLoopGame {
     // refresh rate; all 0 when unavailable.
     int m_desktopMode[6] = {0, 0, 0, 0, 0, 0};
     GLFWwindow* m_window = nullptr;
+    VoGlWorker m_glWorker;  // shares the objects of m_window's context
     int m_width = 0;   // device size in pixels: set at creation and by the size callback
     int m_height = 0;
     int m_swapInterval = 1;

@@ -18,6 +18,7 @@ namespace {
 constexpr int kGrowFrames = 4096;
 // A decoded sound must fit one OpenAL buffer, whose size is an int.
 constexpr int64_t kMaxDecodedBytes = 0x7fffffff;
+constexpr int64_t kMaxReservedBytes = 64 << 20;  // taken at open on the stream's word; more only as decoded
 // The longest and widest sound accepted: OpenAL buffers are mono or stereo, and the
 // game's longest tune lasts a few minutes, so anything beyond is a hostile file.
 constexpr int kMaxChannels = 2;
@@ -132,13 +133,20 @@ bool VoOggDecoder::Open(std::FILE* file) {
     // The length comes from the last page's granule position, found without decoding;
     // a stream whose last page understates it is caught by the same bound in Step.
     const int64_t maxFrames = kMaxSeconds * int64_t(info.sample_rate);
-    if (int64_t(stb_vorbis_stream_length_in_samples(raw)) > maxFrames) return false;
-    auto* pcm = static_cast<short*>(std::malloc(size_t(kGrowFrames) * size_t(info.channels) * 2));
+    const int64_t declared = int64_t(stb_vorbis_stream_length_in_samples(raw));
+    if (declared > maxFrames) return false;
+    // Room for the declared length at once, so a slice never copies what came before
+    // (a doubling of a long tune's buffer would cost one update milliseconds); an
+    // understated length still grows in Step.
+    int64_t capacity = kGrowFrames;
+    if (declared + kGrowFrames > capacity && (declared + kGrowFrames) * info.channels * 2 <= kMaxReservedBytes)
+        capacity = declared + kGrowFrames;
+    auto* pcm = static_cast<short*>(std::malloc(size_t(capacity) * size_t(info.channels) * 2));
     if (!pcm) return false;
     arena_ = std::move(arena);
     vorbis_ = std::move(vorbis);
     pcm_ = pcm;
-    capacity_ = kGrowFrames;
+    capacity_ = capacity;
     frames_ = 0;
     maxFrames_ = maxFrames;
     channels_ = info.channels;

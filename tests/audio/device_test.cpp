@@ -278,13 +278,21 @@ TEST_F(AudioDeviceTest, PreparedMusicPlaysWithoutDecodingAgain) {
         EXPECT_FALSE(audio->MusicPrepared(tune));
         int steps = 0;
         while (vo_audio_PrepareMusicStep()) ++steps;
-        EXPECT_GE(steps, 3);  // a slice may run up to one packet over
-        EXPECT_LE(steps, 4);
+        // Four slices of decoding (a slice may run up to one packet over), then one
+        // step per chunk buffer.
+        const int chunks = (frames + gxtkAudio::kMusicChunkFrames - 1) / gxtkAudio::kMusicChunkFrames;
+        EXPECT_GE(steps, 3 + chunks);
+        EXPECT_LE(steps, 4 + chunks);
         ASSERT_TRUE(audio->MusicPrepared(tune));
         gxtkSample* prepared = audio->m_prepared;
-        ALint size = 0;
-        alGetBufferi(prepared->m_buffer, AL_SIZE, &size);
-        EXPECT_EQ(size, frames * 2 * 2);
+        ASSERT_EQ(int(prepared->m_chunks.size()), chunks);
+        ALint bytes = 0;
+        for (ALuint chunk : prepared->m_chunks) {
+            ALint size = 0;
+            alGetBufferi(chunk, AL_SIZE, &size);
+            bytes += size;
+        }
+        EXPECT_EQ(bytes, frames * 2 * 2);
 
         for (int round = 0; round < 2; ++round) {
             ASSERT_EQ(vo_audio_PlayMusic(tune, 1), 0);
@@ -309,6 +317,103 @@ TEST_F(AudioDeviceTest, PreparedMusicPlaysWithoutDecodingAgain) {
         EXPECT_EQ(vo_audio_PlayMusic(String((dir + "/missing.ogg").c_str()), 0), -1);
         CloseAudioDevice(audio);
     });
+}
+
+// A tune prepared in chunk buffers plays through OpenAL exactly the samples of the same
+// tune in one buffer, loops from its last chunk to its first without a gap, and
+// pauses, resumes and suspends like any channel. The chunks are made small so a short
+// tune spans several.
+TEST_F(AudioDeviceTest, ChunkedMusicPlaysAndLoopsLikeOneBuffer) {
+    constexpr int kTuneFrames = 10500;  // two full chunks of 4000 frames and a part
+    constexpr int kChunk = 4000;
+    std::vector<float> tune(kTuneFrames);
+    wavfix::WavShape shape;
+    shape.rate = kOutRate;  // no resampling: the mixer's output follows the samples
+    for (int i = 0; i < kTuneFrames; ++i) {
+        // Loud throughout (no run is split), and no two stretches alike.
+        const int v = int(std::lround(32767 * (0.45 + 0.3 * std::sin(2 * M_PI * i / 97.0) + 0.1 * std::sin(i * 0.013))));
+        tune[size_t(i)] = float(v) / 32768.0f;
+        wavfix::Put16(shape.data, uint32_t(v) & 0xffff);
+    }
+    const std::string path = Fixture("tune.wav", wavfix::Build(shape));
+    RunWithOpenAL(dir, WaveConfig(output), [&] {
+        gxtkAudio* audio = OpenDevice();
+        audio->m_musicChunkFrames = kChunk;
+        const String name(path.c_str());
+        vo_audio_PrepareMusic(name);
+        while (vo_audio_PrepareMusicStep()) {
+        }
+        ASSERT_TRUE(audio->MusicPrepared(name));
+        ASSERT_EQ(audio->m_prepared->m_chunks.size(), 3u);
+
+        ASSERT_EQ(vo_audio_PlayMusic(name, 1), 0);  // chunked, about four rounds
+        Hold(1.0);
+        vo_audio_StopMusic();
+        Hold(0.2);
+
+        gxtkSample* whole = audio->LoadSample(name);  // the same tune in one buffer
+        ASSERT_NE(whole, nullptr);
+        ASSERT_EQ(audio->PlaySample(whole, 32, 1), 0);
+        Hold(1.0);
+        vo_audio_StopMusic();
+        Hold(0.2);
+
+        // The chunked tune again, through pause, resume, suspend and resume.
+        ASSERT_EQ(vo_audio_PlayMusic(name, 1), 0);
+        EXPECT_EQ(audio->m_channels[32].m_sample.get(), audio->m_prepared.get());
+        Hold(0.05);
+        vo_audio_PauseMusic();
+        EXPECT_EQ(vo_audio_MusicState(), kChannelPaused);
+        EXPECT_EQ(SourceState(audio, 32), AL_PAUSED);
+        vo_audio_ResumeMusic();
+        EXPECT_EQ(vo_audio_MusicState(), kChannelPlaying);
+        audio->Suspend();
+        EXPECT_EQ(SourceState(audio, 32), AL_PAUSED);
+        EXPECT_EQ(vo_audio_MusicState(), kChannelPlaying);
+        audio->Resume();
+        EXPECT_EQ(SourceState(audio, 32), AL_PLAYING);
+        Hold(0.05);
+        vo_audio_StopMusic();
+        Hold(0.1);
+        CloseAudioDevice(audio);
+    });
+    Output out = ReadOutput(output);
+    ASSERT_EQ(out.rate, kOutRate);
+    const auto runs = LoudRuns(out);
+    ASSERT_GE(runs.size(), 3u);
+    // The chunked tune, then the one buffer; the paused and resumed one is not judged.
+    std::vector<double> gains;
+    for (const auto& [first, last] : {runs[0], runs[1]}) {
+        SCOPED_TRACE(testing::Message() << "run at frame " << first);
+        // Starting and stopping may ramp the gain: judge the middle of the run, placed
+        // against the tune where the mixer's start put it.
+        const int from = first + 256, to = last - 256;
+        ASSERT_GT(to - from, 2 * kTuneFrames);
+        int shift = 0;
+        double best = 1e30;
+        for (int s = 0; s < kTuneFrames; s += 1) {
+            double err = 0;
+            for (int i = 0; i < 400 && err < best; ++i) {
+                const double d = out.left[size_t(from + i)] - 0.6 * tune[size_t((from + i - first + s) % kTuneFrames)];
+                err += d * d;
+            }
+            if (err < best) best = err, shift = s;
+        }
+        // The centred mono source reaches each speaker at one gain (the mixer's panning
+        // law decides it); find it once, and the same for both runs.
+        const int at = from - first + shift;
+        const double gain = out.left[size_t(from)] / tune[size_t(at % kTuneFrames)];
+        EXPECT_GT(gain, 0.3);
+        gains.push_back(gain);
+        int bad = 0;
+        for (int i = from; i < to; ++i) {
+            const double want = gain * tune[size_t((i - first + shift) % kTuneFrames)];
+            if (std::fabs(out.left[size_t(i)] - want) > 2e-3 || std::fabs(out.right[size_t(i)] - want) > 2e-3) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << "frames off the tune (a gap or a jump at a chunk or loop boundary)";
+    }
+    ASSERT_EQ(gains.size(), 2u);
+    EXPECT_NEAR(gains[0], gains[1], 1e-4);
 }
 
 TEST_F(AudioDeviceTest, DiscardedBufferWaitsUntilItsChannelStops) {
