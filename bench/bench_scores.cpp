@@ -6,7 +6,9 @@
 // one database, the clients split between them). Prints requests per second and
 // p50/p99 latency of each, and checks that every answered submission was stored.
 //
-// Usage: bench_scores [SECONDS_PER_PHASE [WORKERS]]   (defaults 5 and the server's 16)
+// Usage: bench_scores [SECONDS_PER_PHASE [WORKERS [PG_SYNC]]]
+//   defaults 5, the server's 16 and "sync"; PG_SYNC "nosync" runs PostgreSQL without
+//   its commit syncs (fsync and synchronous_commit off), to show what they cost.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::max(0.5, std::min(60.0, std::atof(argv[1]))) : 5.0;
   ServerOptions defaults;
   if (argc > 2) defaults.workers = std::max(1, std::min(256, std::atoi(argv[2])));
+  const bool pgSync = argc <= 3 || std::string(argv[3]) != "nosync";
   const ScrambleSteps steps = StepsFor(kDefaultScoreKeyword, kGameNumber);
 
   auto payloadOf = [&](int client, long i) {
@@ -168,11 +171,12 @@ int main(int argc, char** argv) {
   std::thread plainThread([&] { plain.listen_after_bind(); });
 
   // The score servers: one on SQLite in a scratch directory, then one and two on a
-  // private PostgreSQL that keeps its syncs, each phase on a database of its own.
+  // private PostgreSQL (keeping its syncs unless told not to), each phase on a
+  // database of its own.
   char pattern[] = "/tmp/skarnel-bench-scores-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string dir = pattern;
-  if (!cluster.Create(&error, /*durable=*/true) || !cluster.CreateDatabase("bench_one", &error) ||
+  if (!cluster.Create(&error, /*durable=*/pgSync) || !cluster.CreateDatabase("bench_one", &error) ||
       !cluster.CreateDatabase("bench_two", &error)) {
     std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
     return 1;
@@ -240,7 +244,8 @@ int main(int argc, char** argv) {
 
   std::printf("%d concurrent HTTP/1.0 clients on 127.0.0.1, %.1f s per phase in %d alternating slices, %d server workers\n",
               kClients, seconds, kSlices, defaults.workers);
-  std::printf("SQLite in WAL mode, synchronous NORMAL; PostgreSQL with fsync and synchronous_commit on\n");
+  std::printf("SQLite in WAL mode, synchronous NORMAL; PostgreSQL with fsync and synchronous_commit %s\n",
+              pgSync ? "on" : "off");
   bool allStored = true;
   const Phase& bound = targets[0].phase;
   const double boundRate = bound.ok ? static_cast<double>(bound.ok) / bound.seconds : 0;

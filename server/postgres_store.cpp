@@ -39,14 +39,18 @@ constexpr const char* kStep1[] = {
     "  first_at bigint NOT NULL, last_at bigint NOT NULL, best_at bigint NOT NULL,"
     "  PRIMARY KEY (game, identity, type))",
     "CREATE INDEX scores_by_board ON scores (game, type, best DESC, best_at, identity)",
+    // The player counts in 16 shards per board, the player's by a hash of the
+    // identity: every new player adds to a count, and a single row per board would
+    // make all concurrent submissions of new players wait for each other's commits.
     "CREATE TABLE boards ("
-    "  game integer NOT NULL, type integer NOT NULL, players bigint NOT NULL,"
-    "  PRIMARY KEY (game, type))",
+    "  game integer NOT NULL, type integer NOT NULL, shard integer NOT NULL, players bigint NOT NULL,"
+    "  PRIMARY KEY (game, type, shard))",
     // Fires for rows the upsert inserts, not for those it updates.
     "CREATE FUNCTION scores_count_player() RETURNS trigger LANGUAGE plpgsql AS $$"
     " BEGIN"
-    "  INSERT INTO boards (game, type, players) VALUES (NEW.game, NEW.type, 1)"
-    "  ON CONFLICT (game, type) DO UPDATE SET players = boards.players + 1;"
+    "  INSERT INTO boards (game, type, shard, players)"
+    "  VALUES (NEW.game, NEW.type, hashtext(NEW.identity) & 15, 1)"
+    "  ON CONFLICT (game, type, shard) DO UPDATE SET players = boards.players + 1;"
     "  RETURN NULL;"
     " END $$",
     "CREATE TRIGGER scores_count_players AFTER INSERT ON scores"
@@ -98,7 +102,8 @@ constexpr Prepared kBoards{
     "boards",
     "SELECT t.type, coalesce(b.players, 0), e.name, e.best, e.second, e.identity"
     " FROM generate_series(1, $2) AS t (type)"
-    " LEFT JOIN boards b ON b.game = $1 AND b.type = t.type"
+    " LEFT JOIN (SELECT type, sum(players) AS players FROM boards WHERE game = $1 GROUP BY type) b"
+    "   ON b.type = t.type"
     " LEFT JOIN LATERAL (SELECT name, best, second, identity, best_at FROM scores"
     "   WHERE game = $1 AND type = t.type ORDER BY best DESC, best_at, identity LIMIT $3) e ON true"
     " ORDER BY t.type, e.best DESC, e.best_at, e.identity",
