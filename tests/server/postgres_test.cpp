@@ -2,16 +2,19 @@
 // the others show, concurrent rising and falling scores of the same players keep the
 // true maximum, instances starting together migrate once, and the database going away
 // gives 503 (never a 200 for a score that was not stored) until it is back, when the
-// servers recover without a restart. Also: the password stays out of every text.
+// servers recover without a restart. Also: the password stays out of every text, and
+// the program selects PostgreSQL by a URI.
 #include <libpq-fe.h>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <mutex>
 #include <set>
 #include <vector>
 
+#include "program.h"
 #include "server_fixture.h"
 
 namespace {
@@ -277,6 +280,46 @@ TEST_F(PostgresTest, ErrorsNeverCarryThePassword) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find("Secret-Pw-1"), std::string::npos) << error;
   }
+}
+
+// The program itself on a URI.
+TEST(PostgresProgramTest, APostgresUriSelectsPostgresAndThePasswordIsNeverShown) {
+  const std::string uri = PostgresEnvironment::NewDatabase();
+  ASSERT_FALSE(uri.empty());
+  // The private cluster trusts its role, so any password gets in.
+  const std::string withPassword = std::regex_replace(uri, std::regex("://skarnel@"), "://skarnel:Secret-Pw-2@");
+  {
+    Program p({"--listen", "127.0.0.1:0", "--database", withPassword});
+    ASSERT_TRUE(p.WaitFor(", database ")) << p.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(p.output, m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)")));
+    const int port = std::stoi(m[1]);
+    scores::Submission s = Player("20240309140507123", "Ada");
+    s.scores[0] = {42, 1};
+    ASSERT_EQ(Get(port, SubmitTarget(s)).status, 200);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_NE(p.output.find("skarnel:***@"), std::string::npos) << p.output;
+    EXPECT_EQ(p.output.find("Secret-Pw-2"), std::string::npos) << p.output;
+  }
+  // The score is in PostgreSQL (and no SQLite file was made in its place).
+  std::string error;
+  auto store = scores::PostgresStore::Open(uri, 1, &error);
+  ASSERT_TRUE(store) << error;
+  scores::Boards boards;
+  ASSERT_TRUE(store->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_EQ(boards[0].top.size(), 1u);
+  EXPECT_EQ(boards[0].top[0].score, 42);
+  EXPECT_FALSE(std::filesystem::exists(withPassword));
+
+  // A database that cannot be reached: a clear error, without the password.
+  Program refused({"--listen", "127.0.0.1:0", "--database",
+                   "postgresql://skarnel:Secret-Pw-2@127.0.0.1:1/scores?password=Secret-Pw-2"});
+  EXPECT_EQ(refused.Wait(), 1);
+  EXPECT_NE(refused.output.find("cannot open the database postgresql://skarnel:***@127.0.0.1:1/scores?password=***"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(refused.output.find("Secret-Pw-2"), std::string::npos) << refused.output;
 }
 
 }  // namespace
