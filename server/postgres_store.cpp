@@ -1,8 +1,9 @@
-// The PostgreSQL score store. A submission is one short transaction: the rename of
-// the player (which also locks the player's rows, in key order, so two submissions of
-// one player queue instead of deadlocking), then one upsert for all its game types
-// that keeps the maximum in the statement itself. The answer's boards are one
-// statement too, so the counts and the tops are of the same moment.
+// The PostgreSQL score store. A submission is one short transaction sent in one round
+// trip (libpq's pipeline): the rename of the player (which also locks the player's
+// rows, in key order, so two submissions of one player queue instead of deadlocking),
+// one upsert for all its game types that keeps the maximum in the statement itself,
+// and the read of the answer's boards, one statement, so the counts and the tops are
+// of the same moment.
 //
 // A lost connection (the database restarted, the network cut) fails the use at hand;
 // the next use connects anew, so the server recovers by itself once the database is
@@ -71,9 +72,6 @@ struct Prepared {
   Oid types[7];
 };
 
-constexpr Prepared kBegin{"begin", "BEGIN", 0, {}};
-constexpr Prepared kCommit{"commit", "COMMIT", 0, {}};
-constexpr Prepared kRollback{"rollback", "ROLLBACK", 0, {}};
 // $1 game, $2 identity, $3 name, $4 now; every row of the player, in key order.
 constexpr Prepared kRename{
     "rename",
@@ -111,7 +109,7 @@ constexpr Prepared kBoards{
     {kInt4, kInt4, kInt8}};
 constexpr Prepared kVersion{"version", "SELECT version FROM skarnel_schema_version", 0, {}};
 
-constexpr const Prepared* kStatements[] = {&kBegin, &kCommit, &kRollback, &kRename, &kUpsert, &kBoards, &kVersion};
+constexpr const Prepared* kStatements[] = {&kRename, &kUpsert, &kBoards, &kVersion};
 
 // Owns a result.
 struct Result {
@@ -370,7 +368,8 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Acquire() {
 
 void PostgresStore::Release(std::unique_ptr<Connection> c) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (PQstatus(c->pg) == CONNECTION_OK && PQtransactionStatus(c->pg) == PQTRANS_IDLE) {
+  if (PQstatus(c->pg) == CONNECTION_OK && PQtransactionStatus(c->pg) == PQTRANS_IDLE &&
+      PQpipelineStatus(c->pg) == PQ_PIPELINE_OFF) {
     idle_.push_back(std::move(c));
   } else {
     --open_;  // lost: the next Acquire connects anew
@@ -403,21 +402,67 @@ bool PostgresStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* af
   const char* const values[] = {game.c_str(),     s.identity.c_str(), s.name.c_str(),    now.c_str(),
                                 typeList.c_str(), bestList.c_str(),   secondList.c_str()};
 
-  auto failed = [&] {
-    SetError("storing a submission failed: " + FirstLine(PQerrorMessage(pg)));
-    // Nothing of the transaction is kept; on a lost connection the server has
-    // rolled it back already.
-    if (PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) != PQTRANS_IDLE) Run(pg, kRollback);
-    return false;
+  const std::string boardTypes = std::to_string(kGameTypes), ranks = std::to_string(kBoardRanks);
+  const char* const boardValues[] = {game.c_str(), boardTypes.c_str(), ranks.c_str()};
+
+  // One round trip: the statements up to the sync form one implicit transaction,
+  // committed at the sync, or rolled back whole when any of them fails. The boards are
+  // read inside it, so they hold this submission; they are used only once the commit
+  // has succeeded.
+  std::vector<const Prepared*> sent;
+  bool ok = PQenterPipelineMode(pg) == 1;
+  auto send = [&](const Prepared& p, const char* const* v) {
+    ok = ok && PQsendQueryPrepared(pg, p.name, p.params, v, nullptr, nullptr, 0) == 1;
+    if (ok) sent.push_back(&p);
   };
-  if (!Run(pg, kBegin).Ok() || !Run(pg, kRename, values).Ok()) return failed();
-  if (!types.empty() && !Run(pg, kUpsert, values).Ok()) return failed();
-  if (!Run(pg, kCommit).Ok()) return failed();
-  if (after) {
-    auto boards = std::make_shared<Boards>();
-    if (ReadFrom(pg, s.game, boards.get())) *after = std::move(boards);
+  send(kRename, values);
+  if (!types.empty()) send(kUpsert, values);
+  if (after) send(kBoards, boardValues);
+  ok = ok && PQpipelineSync(pg) == 1;
+
+  auto boards = std::make_shared<Boards>();
+  std::string error;
+  for (const Prepared* p : sent) {
+    if (!ok) break;
+    Result r(PQgetResult(pg));
+    ok = r.r && r.Ok();
+    if (!ok) break;
+    if (p == &kBoards) FillBoards(r.r, boards.get());
+    Result end(PQgetResult(pg));  // null: the end of this statement's results
+    ok = end.r == nullptr;
   }
+  if (ok) {
+    Result sync(PQgetResult(pg));
+    ok = sync.r && PQresultStatus(sync.r) == PGRES_PIPELINE_SYNC;
+  }
+  if (!ok) {
+    SetError("storing a submission failed: " + FirstLine(PQerrorMessage(pg)));
+    // A connection left inside the pipeline is not reused (see Release).
+    return false;
+  }
+  PQexitPipelineMode(pg);
+  if (after) *after = std::move(boards);
   return true;
+}
+
+void PostgresStore::FillBoards(const PGresult* r, Boards* out) {
+  for (Board& b : *out) {
+    b.players = 0;
+    b.top.clear();
+  }
+  for (int row = 0; row < PQntuples(r); ++row) {
+    const std::int64_t t = Integer(r, row, 0);
+    if (t < 1 || t > kGameTypes) continue;
+    Board& b = (*out)[static_cast<std::size_t>(t - 1)];
+    b.players = Integer(r, row, 1);
+    if (PQgetisnull(r, row, 2)) continue;  // a board without entries
+    BoardEntry e;
+    e.name.assign(PQgetvalue(r, row, 2), static_cast<std::size_t>(PQgetlength(r, row, 2)));
+    e.score = Integer(r, row, 3);
+    e.second = Integer(r, row, 4);
+    e.identity.assign(PQgetvalue(r, row, 5), static_cast<std::size_t>(PQgetlength(r, row, 5)));
+    b.top.push_back(std::move(e));
+  }
 }
 
 bool PostgresStore::ReadFrom(PGconn* pg, int game, Boards* out) {
@@ -428,23 +473,7 @@ bool PostgresStore::ReadFrom(PGconn* pg, int game, Boards* out) {
     SetError("reading the boards failed: " + FirstLine(PQerrorMessage(pg)));
     return false;
   }
-  for (Board& b : *out) {
-    b.players = 0;
-    b.top.clear();
-  }
-  for (int row = 0; row < PQntuples(r.r); ++row) {
-    const std::int64_t t = Integer(r.r, row, 0);
-    if (t < 1 || t > kGameTypes) continue;
-    Board& b = (*out)[static_cast<std::size_t>(t - 1)];
-    b.players = Integer(r.r, row, 1);
-    if (PQgetisnull(r.r, row, 2)) continue;  // a board without entries
-    BoardEntry e;
-    e.name.assign(PQgetvalue(r.r, row, 2), static_cast<std::size_t>(PQgetlength(r.r, row, 2)));
-    e.score = Integer(r.r, row, 3);
-    e.second = Integer(r.r, row, 4);
-    e.identity.assign(PQgetvalue(r.r, row, 5), static_cast<std::size_t>(PQgetlength(r.r, row, 5)));
-    b.top.push_back(std::move(e));
-  }
+  FillBoards(r.r, out);
   return true;
 }
 

@@ -12,7 +12,8 @@
 
 #include "server/score_store.h"
 
-typedef struct pg_conn PGconn;  // libpq's connection, kept out of this header
+typedef struct pg_conn PGconn;      // libpq's connection and result, kept out of this header
+typedef struct pg_result PGresult;
 
 namespace scores {
 
@@ -49,6 +50,7 @@ class PostgresStore final : public ScoreStore {
   std::unique_ptr<Connection> Connect();
   bool Migrate(PGconn* pg, std::string* error);
   bool ReadFrom(PGconn* pg, int game, Boards* out);
+  static void FillBoards(const PGresult* r, Boards* out);
   void SetError(const std::string& text);
   // `text` without the password, whatever form it took.
   std::string Scrub(std::string text) const;
