@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -287,13 +286,14 @@ TEST(PostgresProgramTest, APostgresUriSelectsPostgresAndThePasswordIsNeverShown)
   const std::string uri = PostgresEnvironment::NewDatabase();
   ASSERT_FALSE(uri.empty());
   // The private cluster trusts its role, so any password gets in.
-  const std::string withPassword = std::regex_replace(uri, std::regex("://skarnel@"), "://skarnel:Secret-Pw-2@");
+  std::string withPassword = uri;
+  withPassword.replace(withPassword.find("://skarnel@"), 11, "://skarnel:Secret-Pw-2@");
   {
     Program p({"--listen", "127.0.0.1:0", "--database", withPassword});
     ASSERT_TRUE(p.WaitFor(", database ")) << p.output;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(p.output, m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)")));
-    const int port = std::stoi(m[1]);
+    const std::size_t at = p.output.find("listening on 127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << p.output;
+    const int port = std::atoi(p.output.c_str() + at + 23);
     scores::Submission s = Player("20240309140507123", "Ada");
     s.scores[0] = {42, 1};
     ASSERT_EQ(Get(port, SubmitTarget(s)).status, 200);
