@@ -1,11 +1,14 @@
 // The score server under load: 32 concurrent HTTP/1.0 clients on the loopback, each
 // sending one request per connection as the game does, for a bounded time. In turns:
 // the same HTTP library and worker pool answering a constant text of the answer's size
-// (the upper bound for this machine), and the real server taking submissions of
-// distinct players. Prints requests per second and p50/p99 latency of both, and checks
-// that every answered submission was stored.
+// (the upper bound for this machine), the real server on SQLite taking submissions of
+// distinct players, then one and two servers on a private PostgreSQL (the two sharing
+// one database, the clients split between them). Prints requests per second and
+// p50/p99 latency of each, and checks that every answered submission was stored.
 //
-// Usage: bench_scores [SECONDS_PER_PHASE [WORKERS]]   (defaults 5 and the server's 16)
+// Usage: bench_scores [SECONDS_PER_PHASE [WORKERS [PG_SYNC]]]
+//   defaults 5, the server's 16 and "sync"; PG_SYNC "nosync" runs PostgreSQL without
+//   its commit syncs (fsync and synchronous_commit off), to show what they cost.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -24,10 +27,12 @@
 #include <httplib.h>
 
 #include "framework/scramble_core/score_keyword.h"
+#include "server/postgres_store.h"
 #include "server/protocol.h"
 #include "server/score_server.h"
 #include "server/sqlite_store.h"
 #include "server/worker_pool.h"
+#include "tests/support/postgres_cluster.h"  // the private PostgreSQL
 
 namespace {
 
@@ -65,9 +70,10 @@ bool Exchange(int port, const std::string& request) {
   return ok;
 }
 
-// kClients threads, each sending makeRequest(client, i) until the time is up.
+// kClients threads, each sending makeRequest(client, i) to ports[client % size]
+// until the time is up.
 template <class MakeRequest>
-Phase Run(int port, double seconds, MakeRequest makeRequest) {
+Phase Run(const std::vector<int>& ports, double seconds, MakeRequest makeRequest) {
   std::vector<Phase> parts(kClients);
   std::vector<std::thread> threads;
   const auto start = Clock::now();
@@ -78,7 +84,7 @@ Phase Run(int port, double seconds, MakeRequest makeRequest) {
       for (long i = 0; i < kMaxRequestsPerClient && Clock::now() < end; ++i) {
         const std::string request = makeRequest(c, i);
         const auto t0 = Clock::now();
-        const bool ok = Exchange(port, request);
+        const bool ok = Exchange(ports[static_cast<std::size_t>(c) % ports.size()], request);
         p.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         ok ? ++p.ok : ++p.failed;
       }
@@ -126,6 +132,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::max(0.5, std::min(60.0, std::atof(argv[1]))) : 5.0;
   ServerOptions defaults;
   if (argc > 2) defaults.workers = std::max(1, std::min(256, std::atoi(argv[2])));
+  const bool pgSync = argc <= 3 || std::string(argv[3]) != "nosync";
   const ScrambleSteps steps = StepsFor(kDefaultScoreKeyword, kGameNumber);
 
   auto payloadOf = [&](int client, long i) {
@@ -141,6 +148,14 @@ int main(int argc, char** argv) {
     return Escape(Scramble(steps, BuildPayload(s)));
   };
 
+  // Before any thread: the cluster's guardian is forked here.
+  std::string error;
+  pgtest::PostgresCluster cluster;
+  if (!cluster.Prepare(&error)) {
+    std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
+    return 1;
+  }
+
   // The upper bound: the library with the same pool and settings, a constant answer.
   Boards empty;
   const std::string text = FormatAnswer(empty);
@@ -155,13 +170,24 @@ int main(int argc, char** argv) {
   plain.WidenBacklog(defaults.backlog);
   std::thread plainThread([&] { plain.listen_after_bind(); });
 
-  // The score server with its database in a scratch directory.
+  // The score servers: one on SQLite in a scratch directory, then one and two on a
+  // private PostgreSQL (keeping its syncs unless told not to), each phase on a
+  // database of its own.
   char pattern[] = "/tmp/skarnel-bench-scores-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string dir = pattern;
-  std::string error;
-  auto store = SqliteStore::Open(dir + "/scores.db", &error);
-  if (!store) {
+  if (!cluster.Create(&error, /*durable=*/pgSync) || !cluster.CreateDatabase("bench_one", &error) ||
+      !cluster.CreateDatabase("bench_two", &error)) {
+    std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<std::unique_ptr<ScoreStore>> stores;
+  stores.push_back(SqliteStore::Open(dir + "/scores.db", &error));
+  if (stores.back()) stores.push_back(PostgresStore::Open(cluster.Uri("bench_one"), defaults.workers, &error));
+  for (int i = 0; i < 2 && stores.back(); ++i) {
+    stores.push_back(PostgresStore::Open(cluster.Uri("bench_two"), defaults.workers, &error));
+  }
+  if (!stores.back()) {
     std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
     return 1;
   }
@@ -171,48 +197,72 @@ int main(int argc, char** argv) {
   options.keyword = kDefaultScoreKeyword;
   options.rateLimitPerMinute = 0;  // every client is 127.0.0.1
   options.log = nullptr;
-  auto server = std::make_unique<ScoreServer>(*store, clock, options);
-  if (!server->Bind(&error)) {
-    std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
-    return 1;
+  std::vector<std::unique_ptr<ScoreServer>> servers;
+  std::vector<std::thread> serverThreads;
+  for (auto& store : stores) {
+    servers.push_back(std::make_unique<ScoreServer>(*store, clock, options));
+    if (!servers.back()->Bind(&error)) {
+      std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
+      return 1;
+    }
+    ScoreServer* server = servers.back().get();
+    serverThreads.emplace_back([server] { server->Run(); });
   }
-  std::thread serverThread([&] { server->Run(); });
-  while (!plain.is_running() || !server->Running()) std::this_thread::yield();
+  while (!plain.is_running()) std::this_thread::yield();
+  for (auto& server : servers) {
+    while (!server->Running()) std::this_thread::yield();
+  }
 
-  // The phases alternate in short slices, so that both see the same machine: a
-  // loaded machine's swings hit the bound and the server alike.
-  Phase constant, submissions;
+  // The phases alternate in short slices, so that all see the same machine: a
+  // loaded machine's swings hit the bound and the servers alike.
+  struct Target {
+    const char* what;
+    std::vector<int> ports;
+    std::vector<ScoreStore*> stores;  // the stores of the phase's database (first: read back)
+    Phase phase;
+  };
+  std::vector<Target> targets = {
+      {"constant text (upper bound)", {plainPort}, {}, {}},
+      {"SQLite, one server", {servers[0]->Port()}, {stores[0].get()}, {}},
+      {"PostgreSQL, one server", {servers[1]->Port()}, {stores[1].get()}, {}},
+      {"PostgreSQL, two servers", {servers[2]->Port(), servers[3]->Port()}, {stores[2].get(), stores[3].get()}, {}},
+  };
   long sequence = 0;  // distinct players across slices
   for (int slice = 0; slice < kSlices; ++slice) {
-    Add(&constant, Run(plainPort, seconds / kSlices, [&](int c, long i) {
-          return "GET /Scores.php?Game=0518&Score=" + payloadOf(c, sequence + i) + " HTTP/1.0\r\n\r\n";
-        }));
-    Add(&submissions, Run(server->Port(), seconds / kSlices, [&](int c, long i) {
-          return "GET /Scores.php?Game=0518&Score=" + payloadOf(c, sequence + i) + " HTTP/1.0\r\n\r\n";
-        }));
+    for (Target& t : targets) {
+      Add(&t.phase, Run(t.ports, seconds / kSlices, [&](int c, long i) {
+            return "GET /Scores.php?Game=0518&Score=" + payloadOf(c, sequence + i) + " HTTP/1.0\r\n\r\n";
+          }));
+    }
     sequence += kMaxRequestsPerClient;
   }
   plain.stop();
   plainThread.join();
-  server->Stop();
-  serverThread.join();
-  server.reset();
-  long stored = -1;
-  Boards boards;
-  if (store->ReadBoards(kGameNumber, &boards)) stored = boards[0].players;
-  store.reset();
-  std::filesystem::remove_all(dir);
-  std::sort(constant.latenciesMs.begin(), constant.latenciesMs.end());
-  std::sort(submissions.latenciesMs.begin(), submissions.latenciesMs.end());
+  for (auto& server : servers) server->Stop();
+  for (std::thread& t : serverThreads) t.join();
+  servers.clear();
 
   std::printf("%d concurrent HTTP/1.0 clients on 127.0.0.1, %.1f s per phase in %d alternating slices, %d server workers\n",
               kClients, seconds, kSlices, defaults.workers);
-  Print("constant text (upper bound)", constant);
-  Print("score submissions", submissions);
-  const double ratio = constant.ok ? static_cast<double>(submissions.ok) / submissions.seconds /
-                                         (static_cast<double>(constant.ok) / constant.seconds)
-                                   : 0;
-  std::printf("submissions at %.0f%% of the upper bound's rate; stored %ld of %ld answered submissions\n",
-              100 * ratio, stored, submissions.ok);
-  return stored == submissions.ok ? 0 : 1;
+  std::printf("SQLite in WAL mode, synchronous NORMAL; PostgreSQL with fsync and synchronous_commit %s\n",
+              pgSync ? "on" : "off");
+  bool allStored = true;
+  const Phase& bound = targets[0].phase;
+  const double boundRate = bound.ok ? static_cast<double>(bound.ok) / bound.seconds : 0;
+  for (Target& t : targets) {
+    std::sort(t.phase.latenciesMs.begin(), t.phase.latenciesMs.end());
+    Print(t.what, t.phase);
+    if (t.stores.empty()) continue;
+    long stored = -1;
+    Boards boards;
+    if (t.stores[0]->ReadBoards(kGameNumber, &boards)) stored = boards[0].players;
+    const double rate = static_cast<double>(t.phase.ok) / t.phase.seconds;
+    std::printf("%-28s at %.0f%% of the upper bound's rate; stored %ld of %ld answered submissions\n", "",
+                boundRate > 0 ? 100 * rate / boundRate : 0, stored, t.phase.ok);
+    allStored = allStored && stored == t.phase.ok;
+  }
+  stores.clear();
+  cluster.Destroy();
+  std::filesystem::remove_all(dir);
+  return allStored ? 0 : 1;
 }

@@ -2,14 +2,16 @@
 
 find_package(Threads REQUIRED)
 
-# skarnel_test(NAME name SOURCES a.cpp ... LIBS lib ... [WINDOW] [SERIAL] [TIMEOUT s])
+# skarnel_test(NAME name SOURCES a.cpp ... LIBS lib ... [WINDOW] [SERIAL] [WHOLE] [TIMEOUT s])
 # One GoogleTest program; its cases are listed as separate CTest tests when the suite
-# runs, labelled with the program's name. WINDOW marks a program that needs an X display
+# runs, labelled with the program's name. WHOLE runs the program as one CTest test
+# instead, for a program whose cases share something costly to set up once (a
+# database server of its own). WINDOW marks a program that needs an X display
 # (the Makefile provides a virtual one); SERIAL keeps its cases from running beside other
 # tests (input focus, audio). Properties go to CTest as name/value pairs, so a label list
 # (which would be flattened into extra pairs and swallow RUN_SERIAL) is not used here.
 function(skarnel_test)
-  cmake_parse_arguments(T "WINDOW;SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOW;SERIAL;WHOLE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
@@ -19,10 +21,15 @@ function(skarnel_test)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ${props})
+  if(T_WHOLE)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${T_NAME} PROPERTIES ${props})
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      PROPERTIES ${props})
+  endif()
 endfunction()
 
 find_package(PkgConfig REQUIRED)

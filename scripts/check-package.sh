@@ -34,7 +34,8 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
 names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/ *(.*//' -e 's/^ *//')  # one package name a line
-for p in libc6 libstdc++6 libglfw3 libopenal1; do
+# libpq5: the score server's PostgreSQL client, found by dpkg-shlibdeps like the rest.
+for p in libc6 libstdc++6 libglfw3 libopenal1 libpq5; do
   if ! grep -qxF -- "$p" <<<"$names"; then echo "missing dependency: $p" >&2; fail=1; fi
 done
 if grep -Eq -e '-dev$' -e 'asan|tsan|ubsan' -e '^(cmake|gcc|g\+\+|clang|libgtest|libbenchmark|libvorbisenc)' <<<"$names"; then

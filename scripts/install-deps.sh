@@ -14,6 +14,7 @@ packages=(
   libx11-dev
   clang
   libcpp-httplib-dev libsqlite3-dev sqlite3
+  libpq-dev postgresql
   chromium
   desktop-file-utils appstream man-db dpkg-dev
 )

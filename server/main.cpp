@@ -9,6 +9,7 @@
 
 #include "server/options.h"
 #include "server/score_server.h"
+#include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
 int main(int argc, char** argv) {
@@ -38,9 +39,19 @@ int main(int argc, char** argv) {
   // A client that goes away mid-answer must not end the server.
   signal(SIGPIPE, SIG_IGN);
 
-  std::unique_ptr<SqliteStore> store = SqliteStore::Open(cl.database, &error);
+  // A URI selects PostgreSQL, with one connection per worker; anything else is the
+  // path of an SQLite file. The URI may hold a password: only its redacted form is
+  // ever printed.
+  const bool postgres = IsPostgresUri(cl.database);
+  const std::string shownDatabase = postgres ? RedactUri(cl.database) : cl.database;
+  std::unique_ptr<ScoreStore> store;
+  if (postgres) {
+    store = PostgresStore::Open(cl.database, cl.server.workers, &error);
+  } else {
+    store = SqliteStore::Open(cl.database, &error);
+  }
   if (!store) {
-    std::fprintf(stderr, "skarnel-scores: cannot open the database %s: %s\n", cl.database.c_str(), error.c_str());
+    std::fprintf(stderr, "skarnel-scores: cannot open the database %s: %s\n", shownDatabase.c_str(), error.c_str());
     return 1;
   }
   SystemClock clock;
@@ -50,7 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "skarnel-scores: listening on %s:%d, database %s\n", cl.server.host.c_str(), server.Port(),
-               cl.database.c_str());
+               shownDatabase.c_str());
 
   std::atomic<bool> done{false};
   std::thread stopper([&] {

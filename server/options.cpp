@@ -34,12 +34,15 @@ bool ParseListen(const std::string& text, std::string* host, int* port) {
 }
 
 std::string Usage() {
-  return "Usage: skarnel-scores [--listen ADDRESS:PORT] [--database PATH] [--rate-limit N] [--workers N]\n"
+  return "Usage: skarnel-scores [--listen ADDRESS:PORT] [--database PATH|URI] [--rate-limit N] [--workers N]\n"
          "The score server of Skarnel: takes the game's score submissions, answers with the\n"
          "online boards, and shows them at / (HTML) and /scores.json.\n"
          "\n"
          "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8518)\n"
          "  --database PATH        the SQLite database file (default ./scores.db)\n"
+         "  --database URI         a PostgreSQL database, as a libpq URI\n"
+         "                         (postgresql://USER:PASSWORD@HOST:PORT/DBNAME); several\n"
+         "                         servers may share one, each keeps --workers connections\n"
          "  --rate-limit N         submissions per minute per client address, 0 for no limit\n"
          "                         (default 30)\n"
          "  --workers N            connection threads (default 16)\n"
@@ -86,7 +89,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
     } else if (arg == "--database") {
       if (!take()) return false;
       if (value.empty()) {
-        *error = "--database expects a path";
+        *error = "--database expects a path or a postgresql:// URI";
         return false;
       }
       c.database = value;

@@ -58,6 +58,13 @@ void Plain(httplib::Response& res, int status, const std::string& text) {
   res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
+// The database failed or cannot be reached: the client may try again later, and the
+// store has kept nothing of a failed submission.
+void Unavailable(httplib::Response& res) {
+  Plain(res, 503, "storage unavailable, try again later");
+  res.set_header("Retry-After", "5");
+}
+
 }  // namespace
 
 class ScoreServer::Http : public httplib::Server {
@@ -120,7 +127,7 @@ class ScoreServer::Http : public httplib::Server {
     *boards = store_.CurrentBoards(kGameNumber);
     if (*boards) return true;
     LogError("reading the boards failed: " + store_.LastError());
-    Plain(res, 500, "storage failed");
+    Unavailable(res);
     return false;
   }
 
@@ -150,7 +157,7 @@ class ScoreServer::Http : public httplib::Server {
     ScoreStore::Snapshot boards;
     if (!store_.Submit(s, clock_.NowMs(), &boards) || !boards) {
       LogError("storing a submission failed: " + store_.LastError());
-      Plain(res, 500, "storage failed");
+      Unavailable(res);
       return;
     }
     res.set_content(FormatAnswer(*boards), "text/plain; charset=us-ascii");

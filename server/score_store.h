@@ -1,5 +1,6 @@
-// The storage of the score server as one interface; SQLite is the backend of this
-// build. Every backend keeps, per game, player identity and game type, the best score
+// The storage of the score server as one interface, with two backends: SQLite (one
+// file, one machine) and PostgreSQL (several server instances on one database). The
+// HTTP side sees only this interface. Every backend keeps, per game, player identity and game type, the best score
 // with its second value, the player's latest name and the first and last submission
 // times, and never lets a lower score replace a higher one, also when submissions of
 // one player arrive at the same time.
@@ -32,8 +33,11 @@ class ScoreStore {
     if (boards) *out = *boards;
     return boards != nullptr;
   }
-  // The error text of the last failure, for the log.
+  // The error text of the last failure, for the log; never holds a password.
   virtual std::string LastError() = 0;
+  // The schema step the database is at (the number of steps applied); -1 when the
+  // database failed.
+  virtual int SchemaVersion() = 0;
 };
 
 }  // namespace scores

@@ -42,8 +42,7 @@ class SqliteStore final : public ScoreStore {
   Snapshot CurrentBoards(int game) override;
   std::string LastError() override;
 
-  // The schema step the database is at (the number of steps applied).
-  int SchemaVersion();
+  int SchemaVersion() override;
 
  private:
   struct CloseDatabase {

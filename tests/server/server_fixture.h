@@ -1,7 +1,8 @@
 // Test support for the score server: a clock the test moves, a scratch directory for
 // the database, the server itself on an ephemeral port of 127.0.0.1 served from a
-// thread of its own, a plain HTTP client over a real socket, and the payload of a
-// submission built, scrambled and escaped as the game does.
+// thread of its own on either backend (an SQLite file, or a database of its own in the
+// program's private PostgreSQL), a plain HTTP client over a real socket, and the
+// payload of a submission built, scrambled and escaped as the game does.
 #pragma once
 
 #include <arpa/inet.h>
@@ -21,8 +22,10 @@
 
 #include "framework/scramble_core/score_keyword.h"
 #include "server/protocol.h"
+#include "server/postgres_store.h"
 #include "server/score_server.h"
 #include "server/sqlite_store.h"
+#include "tests/support/postgres_cluster.h"
 
 namespace servertest {
 
@@ -139,17 +142,116 @@ inline std::pair<std::string, std::string> Entry(const std::vector<std::string>&
   return {f[i + 1], f[i + 2]};
 }
 
-// The server on its database in a scratch directory; Restart stops it, closes the
-// database and opens both again.
+// The program's PostgreSQL: prepared before the first test, started by the first test
+// that needs it (a run of SQLite cases alone never starts it), removed after the last
+// test; the cluster's guardian removes it also when the program dies. A program that
+// uses it registers the environment (see PostgresEnvironment::Register).
+class PostgresEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string error;
+    auto cluster = std::make_unique<pgtest::PostgresCluster>();
+    ASSERT_TRUE(cluster->Prepare(&error)) << error;
+    Cluster() = std::move(cluster);
+  }
+  void TearDown() override { Cluster().reset(); }
+
+  // The running cluster, started on first use; null (with a failure recorded) when it
+  // cannot start.
+  static pgtest::PostgresCluster* Running() {
+    std::string error;
+    if (!Cluster() || !Cluster()->Create(&error)) {
+      ADD_FAILURE() << "the private PostgreSQL did not start: " << error;
+      return nullptr;
+    }
+    return Cluster().get();
+  }
+
+  static std::unique_ptr<pgtest::PostgresCluster>& Cluster() {
+    static std::unique_ptr<pgtest::PostgresCluster> cluster;
+    return cluster;
+  }
+  // A fresh database of the cluster for one test, as a URI; empty (with a failure
+  // recorded) when there is no cluster.
+  static std::string NewDatabase() {
+    static int counter = 0;
+    pgtest::PostgresCluster* cluster = Running();
+    if (!cluster) return {};
+    const std::string name = "scores_" + std::to_string(++counter);
+    std::string error;
+    if (!cluster->CreateDatabase(name, &error)) {
+      ADD_FAILURE() << error;
+      return {};
+    }
+    return cluster->Uri(name);
+  }
+  static bool Register() {
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+    return true;
+  }
+};
+
+enum class Backend { kSqlite, kPostgres };
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::kSqlite ? "Sqlite" : "Postgres";
+}
+
+// Opens the store of `backend` at `database` (a file path or a URI).
+inline std::unique_ptr<scores::ScoreStore> OpenStore(Backend backend, const std::string& database, int connections,
+                                                     std::string* error) {
+  if (backend == Backend::kPostgres) return scores::PostgresStore::Open(database, connections, error);
+  return scores::SqliteStore::Open(database, error);
+}
+
+// One server on its own store, served from a thread of its own.
+class RunningServer {
+ public:
+  RunningServer(scores::ScoreStore& store, scores::Clock& clock, scores::ServerOptions options) {
+    std::string error;
+    options.port = 0;
+    options.log = nullptr;
+    server_ = std::make_unique<scores::ScoreServer>(store, clock, options);
+    if (!server_->Bind(&error)) {
+      ADD_FAILURE() << error;
+      return;
+    }
+    thread_ = std::thread([this] { server_->Run(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->Running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(server_->Running());
+  }
+  ~RunningServer() {
+    server_->Stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return server_->Port(); }
+
+ private:
+  std::unique_ptr<scores::ScoreServer> server_;
+  std::thread thread_;
+};
+
+// The server on its database (a file in a scratch directory, or a database of its own
+// in the private PostgreSQL); Restart stops it, closes the database and opens both
+// again.
 class ServerTest : public ::testing::Test {
  protected:
   ServerTest() { options_.rateLimitPerMinute = 0; }  // the rate limit's own test sets one
-  void SetUp() override { Start(); }
+  void SetUp() override {
+    if (backend() == Backend::kPostgres) {
+      database_ = PostgresEnvironment::NewDatabase();
+      ASSERT_FALSE(database_.empty());
+    } else {
+      database_ = dir_.path + "/scores.db";
+    }
+    Start();
+  }
   void TearDown() override { Stop(); }
+  virtual Backend backend() const { return Backend::kSqlite; }
 
   void Start() {
     std::string error;
-    store_ = scores::SqliteStore::Open(DatabasePath(), &error);
+    store_ = OpenStore(backend(), database_, options_.workers, &error);
     ASSERT_TRUE(store_) << error;
     options_.port = 0;
     options_.keyword = kKeyword;
@@ -172,17 +274,24 @@ class ServerTest : public ::testing::Test {
     Stop();
     Start();
   }
-  std::string DatabasePath() const { return dir_.path + "/scores.db"; }
+  const std::string& Database() const { return database_; }
   int port() const { return server_->Port(); }
 
   std::string Json() { return Get(port(), "/scores.json").body; }
 
   ScratchDir dir_;
+  std::string database_;
   ManualClock clock_;
   scores::ServerOptions options_;
-  std::unique_ptr<scores::SqliteStore> store_;
+  std::unique_ptr<scores::ScoreStore> store_;
   std::unique_ptr<scores::ScoreServer> server_;
   std::thread thread_;
+};
+
+// The same cases on every backend.
+class BackendTest : public ServerTest, public ::testing::WithParamInterface<Backend> {
+ protected:
+  Backend backend() const override { return GetParam(); }
 };
 
 }  // namespace servertest

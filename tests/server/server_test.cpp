@@ -1,7 +1,8 @@
-// The score server over real sockets on 127.0.0.1: submissions answered with the
-// boards (HTTP/1.0 closed after the answer), hostile requests refused without a trace
-// in the database, names that carry markup or the separator, concurrent submissions of
-// one player, the rate limit, slow clients, and a restart keeping every score.
+// The score server over real sockets on 127.0.0.1, the same cases on each backend:
+// submissions answered with the boards (HTTP/1.0 closed after the answer), hostile
+// requests refused without a trace in the database, names that carry markup or the
+// separator, concurrent submissions of one player, the rate limit, slow clients, and a
+// restart keeping every score.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,7 +14,12 @@ namespace {
 using namespace servertest;
 using scores::Submission;
 
-TEST_F(ServerTest, ASubmissionIsAnsweredWithTheBoards) {
+// This program's PostgreSQL, for every test that needs it.
+const bool kWithPostgres = PostgresEnvironment::Register();
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Backend::kSqlite, Backend::kPostgres), BackendName);
+
+TEST_P(BackendTest, ASubmissionIsAnsweredWithTheBoards) {
   Submission s = Player("20240309140507123", "Ada");
   s.scores[0] = {1234, 7};
   s.scores[5] = {55, 2};
@@ -34,7 +40,7 @@ TEST_F(ServerTest, ASubmissionIsAnsweredWithTheBoards) {
   }
 }
 
-TEST_F(ServerTest, BoardsRankHighestFirstAndTiesGoToTheEarlierSubmission) {
+TEST_P(BackendTest, BoardsRankHighestFirstAndTiesGoToTheEarlierSubmission) {
   const struct {
     const char* id;
     const char* name;
@@ -60,7 +66,7 @@ TEST_F(ServerTest, BoardsRankHighestFirstAndTiesGoToTheEarlierSubmission) {
   EXPECT_EQ(f[2 * 22 + 21], "6");
 }
 
-TEST_F(ServerTest, ALowerScoreNeverReplacesAHigherOne) {
+TEST_P(BackendTest, ALowerScoreNeverReplacesAHigherOne) {
   Submission s = Player("20240309140507123", "Ada");
   s.scores[0] = {900, 9};
   ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
@@ -71,7 +77,7 @@ TEST_F(ServerTest, ALowerScoreNeverReplacesAHigherOne) {
   EXPECT_EQ(f[4], "9");  // the second value of the best, not of the lower score
 }
 
-TEST_F(ServerTest, HostileRequestsAreRefusedAndStoreNothing) {
+TEST_P(BackendTest, HostileRequestsAreRefusedAndStoreNothing) {
   Submission good = Player("20240309140507123", "Ada");
   good.scores[0] = {10, 1};
   const std::string wire = WirePayload(scores::BuildPayload(good));
@@ -113,7 +119,7 @@ TEST_F(ServerTest, HostileRequestsAreRefusedAndStoreNothing) {
   EXPECT_EQ(Get(port(), "/Scores.php?Game=0518&Score=" + wire).status, 200);
 }
 
-TEST_F(ServerTest, MalformedRequestsNeitherCrashNorBlock) {
+TEST_P(BackendTest, MalformedRequestsNeitherCrashNorBlock) {
   options_.readTimeoutSeconds = 1;  // the cut requests end at the read timeout
   Restart();
   const std::string raw[] = {
@@ -132,7 +138,7 @@ TEST_F(ServerTest, MalformedRequestsNeitherCrashNorBlock) {
   EXPECT_EQ(Get(port(), "/").status, 200);
 }
 
-TEST_F(ServerTest, NamesWithTheSeparatorOrMarkupStayData) {
+TEST_P(BackendTest, NamesWithTheSeparatorOrMarkupStayData) {
   Submission brace = Player("20240309140507123", "a{b{c");
   brace.scores[0] = {300, 1};
   Submission html = Player("20240309140507124", "<b>x</b>&amp");
@@ -149,7 +155,7 @@ TEST_F(ServerTest, NamesWithTheSeparatorOrMarkupStayData) {
   EXPECT_EQ(page.find("<b>x"), std::string::npos);
 }
 
-TEST_F(ServerTest, ConcurrentSubmissionsOfOnePlayerKeepTheMaximum) {
+TEST_P(BackendTest, ConcurrentSubmissionsOfOnePlayerKeepTheMaximum) {
   constexpr int kClients = 16;
   constexpr int kRounds = 5;
   std::vector<std::thread> clients;
@@ -178,7 +184,7 @@ TEST_F(ServerTest, ConcurrentSubmissionsOfOnePlayerKeepTheMaximum) {
   EXPECT_EQ(boards[0].players, 1);
 }
 
-TEST_F(ServerTest, TheRateLimitAnswers429AndRefills) {
+TEST_P(BackendTest, TheRateLimitAnswers429AndRefills) {
   options_.rateLimitPerMinute = 3;
   Restart();
   Submission s = Player("20240309140507123", "Ada");
@@ -193,7 +199,7 @@ TEST_F(ServerTest, TheRateLimitAnswers429AndRefills) {
   EXPECT_EQ(Get(port(), SubmitTarget(s)).status, 429);
 }
 
-TEST_F(ServerTest, IdleClientsDoNotHoldTheServer) {
+TEST_P(BackendTest, IdleClientsDoNotHoldTheServer) {
   options_.workers = 2;
   options_.readTimeoutSeconds = 1;
   Restart();
@@ -212,7 +218,7 @@ TEST_F(ServerTest, IdleClientsDoNotHoldTheServer) {
   for (int fd : idle) ::close(fd);
 }
 
-TEST_F(ServerTest, ARestartKeepsEveryStoredScore) {
+TEST_P(BackendTest, ARestartKeepsEveryStoredScore) {
   for (int p = 0; p < 8; ++p) {
     Submission s = Player("2024030914050712" + std::to_string(p), "player " + std::to_string(p));
     for (int t = 0; t < 17; ++t) s.scores[static_cast<std::size_t>(t)] = {100 * p + t + 1, t};

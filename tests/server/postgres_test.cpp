@@ -1,0 +1,325 @@
+// Several score servers on one PostgreSQL, as behind a load balancer: what one takes
+// the others show, concurrent rising and falling scores of the same players keep the
+// true maximum, instances starting together migrate once, and the database going away
+// gives 503 (never a 200 for a score that was not stored) until it is back, when the
+// servers recover without a restart. Also: the password stays out of every text, and
+// the program selects PostgreSQL by a URI.
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "program.h"
+#include "server_fixture.h"
+
+namespace {
+
+using namespace servertest;
+using scores::Submission;
+
+// Instances of the server, each with its own store (its own connection pool) on one
+// database.
+class Instances {
+ public:
+  Instances(const std::string& uri, int count, scores::Clock& clock) {
+    scores::ServerOptions options;
+    options.keyword = kKeyword;
+    options.rateLimitPerMinute = 0;
+    for (int i = 0; i < count; ++i) {
+      std::string error;
+      stores_.push_back(scores::PostgresStore::Open(uri, options.workers, &error));
+      if (!stores_.back()) {
+        ADD_FAILURE() << error;
+        return;
+      }
+      servers_.push_back(std::make_unique<RunningServer>(*stores_.back(), clock, options));
+    }
+  }
+  bool ok() const { return !servers_.empty() && servers_.size() == stores_.size(); }
+  int port(int i) const { return servers_[static_cast<std::size_t>(i)]->port(); }
+  scores::ScoreStore& store(int i) { return *stores_[static_cast<std::size_t>(i)]; }
+
+ private:
+  std::vector<std::unique_ptr<scores::PostgresStore>> stores_;  // outlive their servers
+  std::vector<std::unique_ptr<RunningServer>> servers_;
+};
+
+class PostgresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uri_ = PostgresEnvironment::NewDatabase();
+    ASSERT_FALSE(uri_.empty());
+  }
+  // The identities stored for one game type, read with a plain connection.
+  std::map<std::string, long long> StoredBests(int type) {
+    std::map<std::string, long long> out;
+    PGconn* c = PQconnectdb(uri_.c_str());
+    const std::string sql = "SELECT identity, best FROM scores WHERE type = " + std::to_string(type);
+    PGresult* r = PQexec(c, sql.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+    for (int i = 0; i < PQntuples(r); ++i) out[PQgetvalue(r, i, 0)] = std::atoll(PQgetvalue(r, i, 1));
+    PQclear(r);
+    PQfinish(c);
+    return out;
+  }
+
+  std::string uri_;
+  ManualClock clock_;
+};
+
+TEST_F(PostgresTest, ASubmissionThroughOneInstanceShowsInTheOthers) {
+  Instances servers(uri_, 2, clock_);
+  ASSERT_TRUE(servers.ok());
+  Submission ada = Player("20240309140507123", "Ada at one");
+  ada.scores[0] = {1234, 7};
+  ASSERT_EQ(Get(servers.port(0), SubmitTarget(ada)).status, 200);
+
+  Submission bob = Player("20240309140507124", "Bob at two");
+  bob.scores[0] = {999, 1};
+  const Reply r = Get(servers.port(1), SubmitTarget(bob));
+  ASSERT_EQ(r.status, 200) << r.body;
+  const std::vector<std::string> f = Fields(r.body);
+  EXPECT_EQ(Entry(f, 1, 0), std::make_pair(ada.name, std::string("1234")));
+  EXPECT_EQ(Entry(f, 1, 1), std::make_pair(bob.name, std::string("999")));
+  EXPECT_EQ(f[21], "2");
+  const std::string page = Get(servers.port(1), "/").body;
+  EXPECT_NE(page.find("Ada at one"), std::string::npos);
+  EXPECT_NE(page.find("1234"), std::string::npos);
+  // And the way back: the first instance shows the second's player.
+  EXPECT_NE(Get(servers.port(0), "/scores.json").body.find("Bob at two"), std::string::npos);
+}
+
+TEST_F(PostgresTest, FourInstancesUnderConcurrentSubmissionsKeepTheTrueMaximum) {
+  constexpr int kInstances = 4, kClientsEach = 16, kRounds = 6, kPlayers = 5;
+  constexpr int kTotal = kInstances * kClientsEach * kRounds;  // 384, coprime to 37
+  Instances servers(uri_, kInstances, clock_);
+  ASSERT_TRUE(servers.ok());
+  // Submission k carries value v = 37k mod kTotal: every value once, in a scattered
+  // order, so each player's scores rise and fall. Type 1 scores rise with v, type 2
+  // scores fall with it; the second value is v on both.
+  auto valueOf = [](int k) { return (k * 37) % kTotal; };
+  auto identityOf = [](int player) { return "2024030914050" + std::to_string(7000 + player); };
+  std::atomic<int> ok{0};
+  std::vector<std::string> failures;
+  std::mutex failuresMutex;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kInstances * kClientsEach; ++c) {
+    clients.emplace_back([&, c] {
+      const int port = servers.port(c % kInstances);
+      for (int round = 0; round < kRounds; ++round) {
+        const int k = c * kRounds + round;
+        const int v = valueOf(k);
+        Submission s = Player(identityOf(k % kPlayers), "player " + std::to_string(k % kPlayers));
+        s.scores[0] = {1000 + v, v};
+        s.scores[1] = {5000 - v, v};
+        const Reply r = Get(port, SubmitTarget(s));
+        if (r.status == 200) {
+          ++ok;
+        } else {
+          std::lock_guard<std::mutex> lock(failuresMutex);
+          failures.push_back(std::to_string(r.status) + " " + r.body);
+        }
+      }
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(ok, kTotal);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+
+  std::map<std::string, int> highest, lowest;  // the true extremes of v per player
+  for (int k = 0; k < kTotal; ++k) {
+    const std::string id = identityOf(k % kPlayers);
+    const int v = valueOf(k);
+    highest[id] = highest.count(id) ? std::max(highest[id], v) : v;
+    lowest[id] = lowest.count(id) ? std::min(lowest[id], v) : v;
+  }
+  scores::Boards boards;
+  ASSERT_TRUE(servers.store(2).ReadBoards(scores::kGameNumber, &boards));
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t + 1);
+    const scores::Board& b = boards[static_cast<std::size_t>(t)];
+    EXPECT_EQ(b.players, kPlayers);
+    ASSERT_EQ(b.top.size(), static_cast<std::size_t>(kPlayers));
+    for (const scores::BoardEntry& e : b.top) {
+      const int v = t == 0 ? highest[e.identity] : lowest[e.identity];
+      EXPECT_EQ(e.score, t == 0 ? 1000 + v : 5000 - v) << e.identity;
+      EXPECT_EQ(e.second, v) << e.identity;
+    }
+  }
+}
+
+TEST_F(PostgresTest, InstancesStartingTogetherMigrateOnce) {
+  constexpr int kStarting = 6;
+  std::vector<std::unique_ptr<scores::PostgresStore>> stores(kStarting);
+  std::vector<std::string> errors(kStarting);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kStarting; ++i) {
+    threads.emplace_back([&, i] { stores[i] = scores::PostgresStore::Open(uri_, 2, &errors[i]); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kStarting; ++i) {
+    ASSERT_TRUE(stores[i]) << errors[i];
+    EXPECT_EQ(stores[i]->SchemaVersion(), 1);
+  }
+}
+
+TEST_F(PostgresTest, TheDatabaseGoingAwayGives503UntilItIsBack) {
+  Instances servers(uri_, 2, clock_);
+  ASSERT_TRUE(servers.ok());
+  pgtest::PostgresCluster* cluster = PostgresEnvironment::Running();
+  ASSERT_TRUE(cluster);
+
+  // Clients submit fresh players throughout, each with two game types; every answer
+  // is kept.
+  struct Sent {
+    std::string identity;
+    int status;
+  };
+  std::mutex sentMutex;
+  std::vector<Sent> sent;
+  std::atomic<bool> stop{false};
+  std::atomic<int> sequence{0};
+  auto submitOne = [&](int port) {
+    const int n = sequence++;
+    Submission s = Player("20240309" + std::to_string(100000000 + n), "player");
+    s.scores[0] = {100 + n, 1};
+    s.scores[4] = {200 + n, 2};
+    const int status = Get(port, SubmitTarget(s)).status;
+    std::lock_guard<std::mutex> lock(sentMutex);
+    sent.push_back({s.identity, status});
+    return status;
+  };
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 4; ++c) {
+    clients.emplace_back([&, c] {
+      while (!stop) submitOne(servers.port(c % 2));
+    });
+  }
+  auto waitForStatus = [&](int port, int status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (submitOne(port) == status) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitForStatus(servers.port(0), 200));
+
+  ASSERT_TRUE(cluster->Stop()) << cluster->Log();
+  // With the database down, every request of every kind is refused as unavailable.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(submitOne(servers.port(i)), 503);
+    const Reply page = Get(servers.port(i), "/");
+    EXPECT_EQ(page.status, 503);
+    EXPECT_EQ(page.body, "storage unavailable, try again later\n");
+  }
+
+  ASSERT_TRUE(cluster->Start()) << cluster->Log();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(waitForStatus(servers.port(i), 200)) << i;
+    EXPECT_EQ(Get(servers.port(i), "/").status, 200);
+  }
+  stop = true;
+  for (std::thread& t : clients) t.join();
+
+  const std::map<std::string, long long> first = StoredBests(1), fifth = StoredBests(5);
+  int answered = 0, refused = 0;
+  for (const Sent& s : sent) {
+    SCOPED_TRACE(s.identity);
+    EXPECT_TRUE(s.status == 200 || s.status == 503) << s.status;
+    if (s.status == 200) {
+      ++answered;
+      EXPECT_EQ(first.count(s.identity), 1u);  // a 200 is only given for what was stored
+    } else {
+      ++refused;
+    }
+    // Both game types or neither: nothing half-written.
+    EXPECT_EQ(first.count(s.identity), fifth.count(s.identity));
+  }
+  EXPECT_GT(answered, 0);
+  EXPECT_GT(refused, 0);
+}
+
+TEST(PostgresUriTest, PasswordsAreRedacted) {
+  const struct {
+    const char* uri;
+    const char* shown;
+  } cases[] = {
+      {"postgresql://scores:hunter2@db.example:5432/scores", "postgresql://scores:***@db.example:5432/scores"},
+      {"postgres://scores:p%40ss:word@10.0.0.5/scores", "postgres://scores:***@10.0.0.5/scores"},
+      {"postgresql://scores@db/scores?sslmode=require&password=hunter2",
+       "postgresql://scores@db/scores?sslmode=require&password=***"},
+      {"postgresql://u:a@h1:5432,h2:5433/db?password=b", "postgresql://u:***@h1:5432,h2:5433/db?password=***"},
+      {"postgresql://scores@db/scores", "postgresql://scores@db/scores"},
+      {"postgresql:///scores?host=/run/pg", "postgresql:///scores?host=/run/pg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scores::RedactUri(c.uri), c.shown) << c.uri;
+  EXPECT_TRUE(scores::IsPostgresUri("postgresql://h/db"));
+  EXPECT_TRUE(scores::IsPostgresUri("postgres://h/db"));
+  EXPECT_FALSE(scores::IsPostgresUri("./scores.db"));
+  EXPECT_FALSE(scores::IsPostgresUri("postgresql.db"));
+}
+
+TEST_F(PostgresTest, ErrorsNeverCarryThePassword) {
+  const int port = PostgresEnvironment::Running()->port();
+  const std::string base = "127.0.0.1:" + std::to_string(port);
+  const std::string cases[] = {
+      "postgresql://skarnel:Secret-Pw-1@" + base + "/no_such_database",
+      "postgresql://nobody:Secret-Pw-1@" + base + "/postgres",
+      "postgresql://skarnel@" + base + "/no_such_database?password=Secret-Pw-1",
+      "postgresql://skarnel:Secret-Pw-1@127.0.0.1:1/scores?connect_timeout=2",
+  };
+  for (const std::string& uri : cases) {
+    SCOPED_TRACE(scores::RedactUri(uri));
+    std::string error;
+    EXPECT_FALSE(scores::PostgresStore::Open(uri, 2, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("Secret-Pw-1"), std::string::npos) << error;
+  }
+}
+
+// The program itself on a URI.
+TEST(PostgresProgramTest, APostgresUriSelectsPostgresAndThePasswordIsNeverShown) {
+  const std::string uri = PostgresEnvironment::NewDatabase();
+  ASSERT_FALSE(uri.empty());
+  // The private cluster trusts its role, so any password gets in.
+  std::string withPassword = uri;
+  withPassword.replace(withPassword.find("://skarnel@"), 11, "://skarnel:Secret-Pw-2@");
+  {
+    Program p({"--listen", "127.0.0.1:0", "--database", withPassword});
+    ASSERT_TRUE(p.WaitFor(", database ")) << p.output;
+    const std::size_t at = p.output.find("listening on 127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << p.output;
+    const int port = std::atoi(p.output.c_str() + at + 23);
+    scores::Submission s = Player("20240309140507123", "Ada");
+    s.scores[0] = {42, 1};
+    ASSERT_EQ(Get(port, SubmitTarget(s)).status, 200);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_NE(p.output.find("skarnel:***@"), std::string::npos) << p.output;
+    EXPECT_EQ(p.output.find("Secret-Pw-2"), std::string::npos) << p.output;
+  }
+  // The score is in PostgreSQL (and no SQLite file was made in its place).
+  std::string error;
+  auto store = scores::PostgresStore::Open(uri, 1, &error);
+  ASSERT_TRUE(store) << error;
+  scores::Boards boards;
+  ASSERT_TRUE(store->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_EQ(boards[0].top.size(), 1u);
+  EXPECT_EQ(boards[0].top[0].score, 42);
+  EXPECT_FALSE(std::filesystem::exists(withPassword));
+
+  // A database that cannot be reached: a clear error, without the password.
+  Program refused({"--listen", "127.0.0.1:0", "--database",
+                   "postgresql://skarnel:Secret-Pw-2@127.0.0.1:1/scores?password=Secret-Pw-2"});
+  EXPECT_EQ(refused.Wait(), 1);
+  EXPECT_NE(refused.output.find("cannot open the database postgresql://skarnel:***@127.0.0.1:1/scores?password=***"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(refused.output.find("Secret-Pw-2"), std::string::npos) << refused.output;
+}
+
+}  // namespace
