@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "tests/game/game_driver.h"
 
@@ -52,6 +54,25 @@ inline void PlayMicrogame(GameDriver& g, int id, int difficulty = 1, int clockMs
     g.SetPlr(G::kSlotTimer, -1);
   }
   ASSERT_EQ(g.Plr(G::kSlotSetup), G::kSetupDone);
+}
+
+// Practises each microgame of `ids` at each of `difficulties` from each clock reading,
+// the clock running on from there, and hands every stage, just begun, to
+// `check(id, difficulty, clock)`. One driver serves them all: each practice starts
+// afresh, as from the menu.
+template <class Check>
+void ForEachStart(GameDriver& g, std::initializer_list<int> ids, std::initializer_list<int> difficulties,
+                  std::initializer_list<int> clocks, Check check) {
+  for (int id : ids) {
+    for (int difficulty : difficulties) {
+      for (int clock : clocks) {
+        SCOPED_TRACE(testing::Message() << "microgame " << id << ", difficulty " << difficulty << ", clock " << clock);
+        PlayMicrogame(g, id, difficulty, clock);
+        g.FreeClock();
+        check(id, difficulty, clock);
+      }
+    }
+  }
 }
 
 // Ends the running stage as a win and returns once the next one has begun (in

@@ -81,8 +81,8 @@ FallMap MapFalls() {
 // updates ahead. In "Go Home" the step comes before the things fall in its update; in
 // "Survive" after, so there the old column is checked once more.
 struct DodgeRules {
-  int low, high;      // the columns the player can be in
-  int home;           // reaching it wins; past `high` for none
+  int low, high;  // the columns the player can be in
+  int home;       // reaching it wins; past `high` for none
   bool stepsFirst;
 };
 
@@ -369,7 +369,8 @@ void SolveShoot(Pad& pad) {
     float x = static_cast<float>(v.cells[i][0]) + v.offset;
     for (int pass = 0; pass < 2; ++pass) {
       ahead = v;
-      const int travel = static_cast<int>(std::fabs(x - col) / 0.5f) + 3 + static_cast<int>((m - 1 - v.cells[i][1]) / 0.3f);
+      const int travel =
+          static_cast<int>(std::fabs(x - col) / 0.5f) + 3 + static_cast<int>((m - 1 - v.cells[i][1]) / 0.3f);
       for (int k = 0; k < travel; ++k) ahead.Sway(n);
       x = static_cast<float>(Trunc(static_cast<float>(v.cells[i][0]) + ahead.offset)) + 0.5f;
     }
@@ -607,7 +608,10 @@ struct Craft {
     if (flight == 1) {
       if (!thrust) flight = 2, moves = true;
     } else if (flight == 2) {
-      if (thrust) flight = 0; else moves = true;
+      if (thrust)
+        flight = 0;
+      else
+        moves = true;
     }
     if (flight == 0) {
       velocity = std::clamp(velocity + (thrust ? -0.1f : 0.1f), -1.0f, 1.0f);
@@ -619,7 +623,9 @@ struct Craft {
     }
   }
   // Toward the middle of row `level`, braking in time.
-  bool Wants(int level) const { return row + 0.75f * velocity * std::fabs(velocity) > static_cast<float>(level) + 0.5f; }
+  bool Wants(int level) const {
+    return row + 0.75f * velocity * std::fabs(velocity) > static_cast<float>(level) + 0.5f;
+  }
 };
 
 // Whether row `i` is crossed by a barrier at the craft's column `k` updates from now
@@ -668,11 +674,20 @@ void SolveThrust(Pad& pad) {
 void SolveFindTheGem(Pad& pad) {
   if (pad.AnyHeld()) return;
   switch (static_cast<int>(Grid(Trunc(Plr(1)), Trunc(Plr(2))))) {
-    case 2: pad.Press(VoKey::Up); break;
-    case 3: pad.Press(VoKey::Right); break;
-    case 4: pad.Press(VoKey::Down); break;
-    case 5: pad.Press(VoKey::Left); break;
-    default: break;  // the gem, found: the win is drawn next
+    case 2:
+      pad.Press(VoKey::Up);
+      break;
+    case 3:
+      pad.Press(VoKey::Right);
+      break;
+    case 4:
+      pad.Press(VoKey::Down);
+      break;
+    case 5:
+      pad.Press(VoKey::Left);
+      break;
+    default:
+      break;  // the gem, found: the win is drawn next
   }
 }
 
@@ -682,10 +697,9 @@ struct Row {
 };
 
 constexpr Row kSolvers[] = {
-    {1, SolveGoHome},      {2, SolveSurvive},  {3, SolveJump},        {4, SolvePass5},
-    {5, SolveGetGems},     {6, SolveCatch},    {7, SolveKeepUp},      {8, SolveClear},
-    {9, SolveShoot},       {10, SolveDestroy}, {11, SolveClearAll},   {12, SolveFlapAcross},
-    {13, SolveThrust},     {14, SolveFindTheGem},
+    {1, SolveGoHome},    {2, SolveSurvive},     {3, SolveJump},    {4, SolvePass5},       {5, SolveGetGems},
+    {6, SolveCatch},     {7, SolveKeepUp},      {8, SolveClear},   {9, SolveShoot},       {10, SolveDestroy},
+    {11, SolveClearAll}, {12, SolveFlapAcross}, {13, SolveThrust}, {14, SolveFindTheGem},
 };
 
 }  // namespace

@@ -1,18 +1,19 @@
 // The solvers the full run relies on, each against its own microgame at every difficulty
 // from several clock readings, the clock running on: a solver that cannot win here would
 // end a scripted game early, and a draw no player could win would show up as a loss here.
+#include "tests/game/microgame_solvers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/game/microgame_fixture.h"
-#include "tests/game/microgame_solvers.h"
 
 namespace {
 
 using namespace microtest;
 
-constexpr int kClocks[] = {1000, 4321, 7777, 31000, 65432};
+constexpr auto kClocks = {1000, 4321, 7777, 31000, 65432};
 
 // Draws the solvers are known not to win. "Keep Up" with two or three balls can bring two
 // of them down about twenty columns apart and some thirty updates after each other,
@@ -32,23 +33,16 @@ bool KnownLoss(int id, int difficulty, int clock) {
 
 TEST(MicrogameSolvers, EachWinsItsMicrogameAtEveryDifficulty) {
   GameDriver g;
-  for (int id = 1; id <= 14; ++id) {
-    for (int difficulty = 1; difficulty <= 3; ++difficulty) {
-      for (int clock : kClocks) {
-        SCOPED_TRACE("id " + std::to_string(id) + ", difficulty " + std::to_string(difficulty) + ", clock " +
-                     std::to_string(clock));
-        PlayMicrogame(g, id, difficulty, clock);
-        g.FreeClock();
-        const float score = Score();
-        const float state = solvers::PlayStage(g);
-        EXPECT_NE(state, G::kStagePlaying) << "no outcome";
-        if (!KnownLoss(id, difficulty, clock)) {
-          EXPECT_EQ(state, G::kStageWon) << "timer " << Plr(G::kSlotTimer);
-        }
-        EXPECT_GE(Score(), score);
-      }
-    }
-  }
+  ForEachStart(g, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {1, 2, 3}, kClocks,
+               [&](int id, int difficulty, int clock) {
+                 const float score = Score();
+                 const float state = solvers::PlayStage(g);
+                 EXPECT_NE(state, G::kStagePlaying) << "no outcome";
+                 if (!KnownLoss(id, difficulty, clock)) {
+                   EXPECT_EQ(state, G::kStageWon) << "timer " << Plr(G::kSlotTimer);
+                 }
+                 EXPECT_GE(Score(), score);
+               });
 }
 
 }  // namespace
