@@ -26,6 +26,22 @@ inline float& Grid(int x, int y) { return vo_kelp_grid[32 * y + x]; }
 inline float State() { return Plr(G::kSlotState); }
 inline float Score() { return Plr(kPlrScore); }
 
+// Empties the grid over the whole screen and a row below it.
+inline void ClearGrid() {
+  for (int y = 0; y <= kRows + 1; ++y) {
+    for (int x = 0; x < 32; ++x) Grid(x, y) = 0;
+  }
+}
+
+// Parks the falling things 0 .. count of "Go Home" / "Survive" far above the screen,
+// motionless.
+inline void ParkThings(int count) {
+  for (int k = 0; k <= count; ++k) {
+    Rec(k, 2) = -100000;
+    Rec(k, 4) = 0;
+  }
+}
+
 // Runs updates until the wipe has covered the screen and the next stage has run its
 // first update (switch, set-up, first timer step). Returns false if none came.
 inline bool UntilStage(GameDriver& g, int limit = 2000) {
