@@ -19,14 +19,8 @@ constexpr int kEntryUpdates = 360;
 constexpr int kFastEntryUpdates = 72;
 constexpr int kGameEntries = 14;  // thirteen of the framework's own and an empty one
 
-class CreditsTest : public MainMenuTest {
+class CreditsTest : public MenuRowTest<kCreditsRow> {
  protected:
-  void SetUp() override {
-    MainMenuTest::SetUp();
-    if (HasFatalFailure()) return;
-    for (int i = 0; i < kCreditsRow; ++i) Press(VoKey::Down);
-    ASSERT_EQ(g.MenuPos(G::kMenuMainRow), kCreditsRow);
-  }
   // Opens the credits with a key press from the menu and releases it.
   void Open() {
     Press(VoKey::Enter);

@@ -24,3 +24,15 @@ class MainMenuTest : public ::testing::Test {
   }
   GameDriver g;
 };
+
+// The same with row `kRow` of the main list selected by pressing down.
+template <int kRow>
+class MenuRowTest : public MainMenuTest {
+ protected:
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < kRow; ++i) Press(VoKey::Down);
+    ASSERT_EQ(g.MenuPos(c_MyGame::kMenuMainRow), kRow);
+  }
+};

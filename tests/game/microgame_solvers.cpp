@@ -671,24 +671,14 @@ void SolveThrust(Pad& pad) {
 
 // ---- Find the Gem: every uncovered tile points toward the gem ----
 
+// The key that follows each arrow tile (2 up, 3 right, 4 down, 5 left); the gem found
+// (6) needs none: the win is drawn next.
+constexpr int kArrowKeys[] = {0, 0, VoKey::Up, VoKey::Right, VoKey::Down, VoKey::Left, 0};
+
 void SolveFindTheGem(Pad& pad) {
   if (pad.AnyHeld()) return;
-  switch (static_cast<int>(Grid(Trunc(Plr(1)), Trunc(Plr(2))))) {
-    case 2:
-      pad.Press(VoKey::Up);
-      break;
-    case 3:
-      pad.Press(VoKey::Right);
-      break;
-    case 4:
-      pad.Press(VoKey::Down);
-      break;
-    case 5:
-      pad.Press(VoKey::Left);
-      break;
-    default:
-      break;  // the gem, found: the win is drawn next
-  }
+  const int tile = static_cast<int>(Grid(Trunc(Plr(1)), Trunc(Plr(2))));
+  if (tile >= 0 && tile <= 6 && kArrowKeys[tile] != 0) pad.Press(kArrowKeys[tile]);
 }
 
 struct Row {

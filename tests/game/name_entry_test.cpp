@@ -24,12 +24,11 @@ constexpr int kA = 'A' - 32;
 float BoxX(int j) { return 208.0f + 32.0f * static_cast<float>(j); }
 constexpr float kBoxY = 300, kSelectedBoxY = 292;
 
-class NameEntryTest : public MainMenuTest {
+class NameEntryTest : public MenuRowTest<kNameRow> {
  protected:
   void SetUp() override {
-    MainMenuTest::SetUp();
+    MenuRowTest::SetUp();
     if (HasFatalFailure()) return;
-    for (int i = 0; i < kNameRow; ++i) Press(VoKey::Down);
     Press(VoKey::Enter);
     ASSERT_EQ(vo_kelp_KELP_OptCred, G::kOverlayName);
     ASSERT_EQ(Box(), 0);
