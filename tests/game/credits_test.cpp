@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/credits.h"
-#include "tests/game/game_driver.h"
+#include "tests/game/menu_fixture.h"
 
 namespace {
 
@@ -19,18 +19,8 @@ constexpr int kEntryUpdates = 360;
 constexpr int kFastEntryUpdates = 72;
 constexpr int kGameEntries = 14;  // thirteen of the framework's own and an empty one
 
-class CreditsTest : public ::testing::Test {
+class CreditsTest : public MenuRowTest<kCreditsRow> {
  protected:
-  void SetUp() override {
-    g.FixClock(7000);
-    ASSERT_EQ(g.SkipLoading(), 361);
-    for (int i = 0; i < kCreditsRow; ++i) Press(VoKey::Down);
-    ASSERT_EQ(g.MenuPos(G::kMenuMainRow), kCreditsRow);
-  }
-  void Press(int key) {
-    g.Tap(key);
-    g.Update();
-  }
   // Opens the credits with a key press from the menu and releases it.
   void Open() {
     Press(VoKey::Enter);
@@ -43,7 +33,6 @@ class CreditsTest : public ::testing::Test {
     const int from = Entry();
     return g.UpdateWhile([&] { return Entry() == from; }, 2 * kEntryUpdates);
   }
-  GameDriver g;
 };
 
 TEST_F(CreditsTest, GameListHasThirteenEntriesAndAnEmptyOne) {

@@ -2,16 +2,19 @@
 // the clock running: at each stage the instruction shown names the microgame that runs,
 // the time limit and the speed factor follow the sequencer's rules (their numbers
 // written out below), the game gets harder, the score never falls, and nothing a
-// microgame left in its scratch slots survives into the next one. Each microgame is
-// played for a few real updates, then the stage is won for the player.
+// microgame left in its scratch slots survives into the next one. Every stage is played
+// by its microgame's solver through the controls alone, and the run goes on only while
+// they win.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "framework/particles.h"  // kPlrScore
 #include "tests/game/game_driver.h"
+#include "tests/game/microgame_solvers.h"
 
 namespace {
 
@@ -57,7 +60,8 @@ int LeftoversFound() {
   return found;
 }
 
-void PlayTheGame(int type, int stages, int clockMs) {
+// Plays `stages` stages of a game of `type`; `met` collects the microgames that ran.
+void PlayTheGame(int type, int stages, int clockMs, std::set<int>& met) {
   GameDriver g;
   g.FixClock(clockMs);
   g.SkipLoading();
@@ -87,6 +91,7 @@ void PlayTheGame(int type, int stages, int clockMs) {
     }
     ASSERT_TRUE(switched) << "no stage began";
     const int id = static_cast<int>(g.Plr(G::kSlotGame));
+    met.insert(id);
     ASSERT_GE(id, 1);
     ASSERT_LE(id, 14);
     SCOPED_TRACE(std::string("microgame ") + kInstructions[id]);
@@ -111,23 +116,30 @@ void PlayTheGame(int type, int stages, int clockMs) {
     lastLimit = limit;
     lastSpeed = g.Plr(G::kSlotSpeed);
 
-    // A few real updates of the microgame, then the win.
-    g.Update(4 + n % 9);
-    ASSERT_EQ(g.Plr(G::kSlotState), G::kStagePlaying) << "lost in its first updates";
+    // Played to the end: only a win lets the run go on.
+    ASSERT_EQ(solvers::PlayStage(g), G::kStageWon) << "the solver did not win; timer " << g.Plr(G::kSlotTimer);
     ASSERT_GE(g.Plr(kPlrScore), score);
     score = g.Plr(kPlrScore);
-    g.game->p_Win();
   }
 }
 
 // Thirty-three stages: the limit falls by 10 a stage to the floor, reached at the 31st
 // stage (659 - 10 * 30 = 359, raised to 360), and stays there.
-TEST(FullRun, ANormalGameFollowsTheRulesStageByStageDownToTheFloor) { PlayTheGame(2, 33, 4000); }
+// Each start of the clock deals other microgames and other fields.
+TEST(FullRun, ANormalGameFollowsTheRulesStageByStageDownToTheFloor) {
+  std::set<int> met;
+  for (int clock : {1000, 3000, 6000}) {
+    SCOPED_TRACE("clock " + std::to_string(clock));
+    PlayTheGame(2, 33, clock, met);
+  }
+  EXPECT_EQ(met.size(), 14u) << "every microgame was played and won";
+}
 
 TEST(FullRun, EasyAndHardGamesForAFewStages) {
   for (int type : {1, 3}) {
     SCOPED_TRACE("type " + std::to_string(type));
-    PlayTheGame(type, 6, 2500 + 1000 * type);
+    std::set<int> met;
+    PlayTheGame(type, 6, 2500 + 1000 * type, met);
   }
 }
 

@@ -3,7 +3,7 @@
 // difficulty page with its practice row, and "Quit".
 #include <gtest/gtest.h>
 
-#include "tests/game/game_driver.h"
+#include "tests/game/menu_fixture.h"
 
 namespace {
 
@@ -17,24 +17,7 @@ constexpr float kListX = 200 + 12;
 float MainRowY(int row) { return 400.0f + 40.0f * static_cast<float>(row); }
 float DifficultyRowY(int row) { return 408.0f + 48.0f * static_cast<float>(row); }
 
-class MenuTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g.FixClock(7000);
-    ASSERT_EQ(g.SkipLoading(), 361);
-    ASSERT_EQ(g.MenuPos(G::kMenuPage), G::kPageMain);
-  }
-  // A key tap followed by an update with everything released.
-  void Press(int key) {
-    g.Tap(key);
-    g.Update();
-  }
-  void PressAt(float x, float y) {
-    g.Click(x, y);
-    g.Update();
-  }
-  GameDriver g;
-};
+using MenuTest = MainMenuTest;
 
 TEST_F(MenuTest, PressOnAnUnselectedRowOnlySelectsIt) {
   ASSERT_EQ(g.MenuPos(G::kMenuMainRow), 0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "tests/game/game_driver.h"
 
@@ -23,6 +25,22 @@ inline float& Rec(int record, int field) { return vo_kelp_obj[10 * record + fiel
 inline float& Grid(int x, int y) { return vo_kelp_grid[32 * y + x]; }
 inline float State() { return Plr(G::kSlotState); }
 inline float Score() { return Plr(kPlrScore); }
+
+// Empties the grid over the whole screen and a row below it.
+inline void ClearGrid() {
+  for (int y = 0; y <= kRows + 1; ++y) {
+    for (int x = 0; x < 32; ++x) Grid(x, y) = 0;
+  }
+}
+
+// Parks the falling things 0 .. count of "Go Home" / "Survive" far above the screen,
+// motionless.
+inline void ParkThings(int count) {
+  for (int k = 0; k <= count; ++k) {
+    Rec(k, 2) = -100000;
+    Rec(k, 4) = 0;
+  }
+}
 
 // Runs updates until the wipe has covered the screen and the next stage has run its
 // first update (switch, set-up, first timer step). Returns false if none came.
@@ -52,6 +70,25 @@ inline void PlayMicrogame(GameDriver& g, int id, int difficulty = 1, int clockMs
     g.SetPlr(G::kSlotTimer, -1);
   }
   ASSERT_EQ(g.Plr(G::kSlotSetup), G::kSetupDone);
+}
+
+// Practises each microgame of `ids` at each of `difficulties` from each clock reading,
+// the clock running on from there, and hands every stage, just begun, to
+// `check(id, difficulty, clock)`. One driver serves them all: each practice starts
+// afresh, as from the menu.
+template <class Check>
+void ForEachStart(GameDriver& g, std::initializer_list<int> ids, std::initializer_list<int> difficulties,
+                  std::initializer_list<int> clocks, Check check) {
+  for (int id : ids) {
+    for (int difficulty : difficulties) {
+      for (int clock : clocks) {
+        SCOPED_TRACE(testing::Message() << "microgame " << id << ", difficulty " << difficulty << ", clock " << clock);
+        PlayMicrogame(g, id, difficulty, clock);
+        g.FreeClock();
+        check(id, difficulty, clock);
+      }
+    }
+  }
 }
 
 // Ends the running stage as a win and returns once the next one has begun (in

@@ -11,7 +11,7 @@
 #include "framework/identity.h"  // kNameShown
 #include "framework/name_entry.h"
 #include "framework/save.h"
-#include "tests/game/game_driver.h"
+#include "tests/game/menu_fixture.h"
 
 namespace {
 
@@ -24,24 +24,14 @@ constexpr int kA = 'A' - 32;
 float BoxX(int j) { return 208.0f + 32.0f * static_cast<float>(j); }
 constexpr float kBoxY = 300, kSelectedBoxY = 292;
 
-class NameEntryTest : public ::testing::Test {
+class NameEntryTest : public MenuRowTest<kNameRow> {
  protected:
   void SetUp() override {
-    g.FixClock(7000);
-    ASSERT_EQ(g.SkipLoading(), 361);
-    for (int i = 0; i < kNameRow; ++i) Press(VoKey::Down);
+    MenuRowTest::SetUp();
+    if (HasFatalFailure()) return;
     Press(VoKey::Enter);
     ASSERT_EQ(vo_kelp_KELP_OptCred, G::kOverlayName);
     ASSERT_EQ(Box(), 0);
-  }
-  // A key held for one update, then an update with everything released.
-  void Press(int key) {
-    g.Tap(key);
-    g.Update();
-  }
-  void PressAt(float x, float y) {
-    g.Click(x, y);
-    g.Update();
   }
   int Box() const { return g.MenuPos(kMenuNameBox); }
   static int& Code(int box) { return vo_kelp_KELP_Username[box]; }
@@ -50,7 +40,6 @@ class NameEntryTest : public ::testing::Test {
     for (int j = 0; j < kNameShown; ++j) s += static_cast<char>(Code(j) + 32);
     return s;
   }
-  GameDriver g;
 };
 
 TEST_F(NameEntryTest, OpensOnTheFirstBoxOfTheSavedName) {
