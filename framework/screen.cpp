@@ -20,7 +20,7 @@
 #include "framework/text.h"
 #include "graphics/context.h"   // vo_graphics_* drawing API
 #include "graphics/image.h"     // c_Image, vo_graphics_LoadImage2
-#include "host/app.h"           // device size, clock, desktop mode, the host
+#include "app/app.h"           // device size, clock, desktop mode, the host
 
 namespace {
 

@@ -4,7 +4,7 @@
 // named after each part; the microgames in game/microgames/<name>.cpp.
 #pragma once
 
-#include "host/app.h"
+#include "app/app.h"
 #include "net/http_request.h"  // c_HttpRequest, the request of the online score exchange
 #include "runtime/array.h"
 #include "runtime/gc.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "graphics/context.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/glfw_game.h"
 
 // X11 last: its headers define macros (None, Bool, Status) that collide with C++ code.

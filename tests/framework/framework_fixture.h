@@ -17,7 +17,7 @@
 #include "framework/screen.h"
 #include "framework/text.h"
 #include "graphics/context.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/glfw_game.h"
 #include "host/headless_game.h"
 

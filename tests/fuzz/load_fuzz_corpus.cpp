@@ -14,7 +14,7 @@
 #include "framework/save.h"
 #include "framework/scores.h"
 #include "framework/scramble.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/file.h"
 #include "host/headless_game.h"
 
