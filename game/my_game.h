@@ -128,6 +128,9 @@ class c_MyGame : public c_App, public c_IOnHttpRequestComplete {
 
   // ---- the sequencer (game/sequencer.cpp) --------------------------------------------
   int p_GotoGame();     // mode 11: starts a game
+  // Empties the grid, the working record, the objects and the particles, resets the
+  // stars and the game-over counter and message: what a game and the menu start from.
+  void ClearPlayfield();
   int p_Game_Loop();    // mode 10: one update of a running game
   int p_NewBag();
   int p_NextGame();     // advances the bag (refilling it when empty) and returns the id
