@@ -11,7 +11,7 @@
 #include "framework/text.h"
 #include "graphics/context.h"
 #include "graphics/device.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/glfw_game.h"
 #include "host/headless_game.h"
 

@@ -21,7 +21,7 @@
 #include "framework/screen.h"  // vo_kelp_ResetDraw
 #include "framework/sound.h"
 #include "framework/text.h"
-#include "host/app.h"          // vo_app_Millisecs
+#include "app/app.h"          // vo_app_Millisecs
 #include "runtime/math.h"      // vo_math_Sin in degrees
 
 namespace {

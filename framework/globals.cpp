@@ -1,120 +1,134 @@
-// Definitions and initial values of the framework's globals (the table is in
-// framework/globals.h). Nothing here draws, reads input or plays sound.
+// Definitions and initial values of the framework's globals (their meanings are the
+// table in framework/globals.h). Nothing here draws, reads input or plays sound.
 #include "framework/globals.h"
 
 #include "audio/sound.h"     // c_Sound, element type of the sound-effect slots
 #include "graphics/image.h"  // c_Image, element type of the image slots
 
+// Every global of the module, one row each, in the order of the header's table; the rows
+// both define the globals and give the values vo_kelp_Init sets them back to.
+//   VALUE(type, name, initial)   a number, defined with its initial value
+//   TEXT(name, initial)          a String, defined empty and set by vo_kelp_Init
+//   ARRAY(element, name, length) an array, allocated by the first vo_kelp_Init
+#define KELP_GLOBALS(VALUE, TEXT, ARRAY) \
+  /* draw style and queue */ \
+  ARRAY(float, vo_kelp_KELP_DrawStyle, kStyleSize) \
+  ARRAY(float, vo_kelp_KELP_Draw, kQueueFloats) \
+  ARRAY(float, vo_kelp_KELP_Buffer, kQueueFloats) \
+  VALUE(int, vo_kelp_Sprtup, 0) \
+  VALUE(int, vo_kelp_Bufferup, 0) \
+  /* image slots */ \
+  ARRAY(c_Image*, vo_kelp_KELP_Img, kImgSlots) \
+  ARRAY(float, vo_kelp_KELP_ImgW, kImgSlots) \
+  ARRAY(float, vo_kelp_KELP_ImgH, kImgSlots) \
+  ARRAY(int, vo_kelp_KELP_ImgD, kImgSlots) \
+  VALUE(int, vo_kelp_KELP_Font, 0) \
+  ARRAY(int, vo_kelp_KELP_FontKern, kFontKernSize) \
+  /* virtual screen */ \
+  VALUE(int, vo_kelp_KELP_TargetSize, 800) \
+  VALUE(float, vo_kelp_KELP_Scale, 0) \
+  VALUE(int, vo_kelp_jscrw, 800) \
+  VALUE(int, vo_kelp_jscrh, 600) \
+  VALUE(int, vo_kelp_RealW, 0) \
+  VALUE(int, vo_kelp_RealH, 0) \
+  VALUE(int, vo_kelp_WRealW, 0) \
+  VALUE(int, vo_kelp_WRealH, 0) \
+  VALUE(int, vo_kelp_KELP_Orientation, 0) \
+  VALUE(int, vo_kelp_overscan, 0) \
+  VALUE(float, vo_kelp_scrx, 0) \
+  VALUE(float, vo_kelp_scry, 0) \
+  VALUE(float, vo_kelp_aimx, 0) \
+  VALUE(float, vo_kelp_aimy, 0) \
+  VALUE(float, vo_kelp_KELP_ScrollSpeedX, 8) \
+  VALUE(float, vo_kelp_KELP_ScrollSpeedY, 8) \
+  VALUE(float, vo_kelp_KELP_ScrollX, 0) \
+  VALUE(float, vo_kelp_KELP_ScrollY, 0) \
+  VALUE(int, vo_kelp_KELP_Fullscreen, 0) \
+  VALUE(int, vo_kelp_KELP_Paused, 0) \
+  ARRAY(float, vo_kelp_KELP_Data, 50) \
+  /* settings */ \
+  ARRAY(int, vo_kelp_KELP_Set, kSetSize) \
+  /* controls and pointer */ \
+  ARRAY(float, vo_kelp_KELP_Control, 500) \
+  ARRAY(float, vo_kelp_KELP_Touch, 128) \
+  ARRAY(int, vo_kelp_kdis, 50) \
+  ARRAY(int, vo_kelp_mdis, 50) \
+  ARRAY(int, vo_kelp_Joy_Disable, 10) \
+  VALUE(int, vo_kelp_mx, 0) \
+  VALUE(int, vo_kelp_my, 0) \
+  VALUE(int, vo_kelp_msx, 0) \
+  VALUE(int, vo_kelp_msy, 0) \
+  VALUE(int, vo_kelp_mwx, 0) \
+  VALUE(int, vo_kelp_mwy, 0) \
+  VALUE(int, vo_kelp_mPadcx, 0) \
+  VALUE(int, vo_kelp_mPadcy, 0) \
+  VALUE(float, vo_kelp_mPadx, 0) \
+  VALUE(float, vo_kelp_mPady, 0) \
+  VALUE(int, vo_kelp_mdAll, 0) \
+  VALUE(int, vo_kelp_KeyPadMouse, 0) \
+  VALUE(int, vo_kelp_KELP_MixControls, 1) \
+  VALUE(int, vo_kelp_KELP_AllowMouseControl, 1) \
+  VALUE(int, vo_kelp_isOuya, 0) \
+  VALUE(int, vo_kelp_HasQuit, 0) \
+  VALUE(int, vo_kelp_KELP_AllowName, 0) \
+  /* world: particles, stars, pools */ \
+  ARRAY(float, vo_kelp_part, 2600) \
+  VALUE(int, vo_kelp_KELP_Partto, 0) \
+  ARRAY(float, vo_kelp_astar, 2600) \
+  ARRAY(float, vo_kelp_obj, 10240) \
+  ARRAY(float, vo_kelp_plr, 1024) \
+  ARRAY(float, vo_kelp_grid, 5500000) \
+  VALUE(int, vo_kelp_KELP_Seed, 123456) \
+  /* sound */ \
+  ARRAY(c_Sound*, vo_kelp_KELP_SFX, kSfxSlots) \
+  VALUE(int, vo_kelp_KELP_LChan, 0) \
+  TEXT(vo_kelp_KELP_LastTune, "") \
+  VALUE(int, vo_kelp_KELP_MusicPlaying, 0) \
+  /* game flow */ \
+  VALUE(int, vo_kelp_KELP_GameMode, 0) \
+  VALUE(int, vo_kelp_KELP_Loader, 1) \
+  VALUE(int, vo_kelp_KELP_GameNum, 0) \
+  VALUE(int, vo_kelp_KELP_GameType, 0) \
+  VALUE(int, vo_kelp_KELP_EndofGame, 0) \
+  VALUE(int, vo_kelp_KELP_EndReason, 0) \
+  ARRAY(int, vo_kelp_KELP_MenuPos, 50) \
+  VALUE(int, vo_kelp_KELP_OptCred, 0) \
+  ARRAY(float, vo_kelp_paused, 5200) \
+  VALUE(int, vo_kelp_KELP_DebugMode, 0) \
+  VALUE(int, vo_kelp_KELP_ScreenshotMode, 0) \
+  /* scores */ \
+  ARRAY(int, vo_kelp_KELP_Score, 10000) \
+  ARRAY(int, vo_kelp_KELP_OnScore, 10000) \
+  ARRAY(String, vo_kelp_KELP_OnName, 10000) \
+  VALUE(int, vo_kelp_KELP_OnlineBoard, 0) \
+  VALUE(int, vo_kelp_KELP_LastRank, 0) \
+  VALUE(int, vo_kelp_KELP_LastPlay, 0) \
+  VALUE(int, vo_kelp_KELP_CanSend, 1) \
+  VALUE(int, vo_kelp_KELP_ForceSend, 0) \
+  VALUE(int, vo_kelp_KELP_WebQueue, 0) \
+  TEXT(vo_kelp_KELP_WebReceived, "") \
+  VALUE(int, vo_kelp_KELP_GameVersion, 1) \
+  /* player identity and save scrambling */ \
+  ARRAY(int, vo_kelp_KELP_Username, 16) \
+  VALUE(int, vo_kelp_KELP_UserIDA, 0) \
+  VALUE(int, vo_kelp_KELP_UserIDB, 0) \
+  ARRAY(int, vo_kelp_KELP_Scramble, 64) \
+  TEXT(vo_kelp_KELP_Keyword, "kelp") /* a placeholder until the game sets its own */ \
+  /* credits */ \
+  ARRAY(String, vo_kelp_KELP_Cred, 1024) \
+  VALUE(int, vo_kelp_KELP_Creds, 0) \
+  VALUE(int, vo_kelp_KELP_CredTickA, 0) \
+  VALUE(int, vo_kelp_KELP_CredTickB, 0) \
+  /* module-private */ \
+  ARRAY(float, vo_kelp__triangle, 6)
 
-gc_root<Array<float>> vo_kelp_KELP_DrawStyle;
-gc_root<Array<float>> vo_kelp_KELP_Draw;
-gc_root<Array<float>> vo_kelp_KELP_Buffer;
-int vo_kelp_Sprtup = 0;
-int vo_kelp_Bufferup = 0;
-
-gc_root<Array<c_Image*>> vo_kelp_KELP_Img;
-gc_root<Array<float>> vo_kelp_KELP_ImgW;
-gc_root<Array<float>> vo_kelp_KELP_ImgH;
-gc_root<Array<int>> vo_kelp_KELP_ImgD;
-int vo_kelp_KELP_Font = 0;
-gc_root<Array<int>> vo_kelp_KELP_FontKern;
-
-int vo_kelp_KELP_TargetSize = 800;
-float vo_kelp_KELP_Scale = 0;
-int vo_kelp_jscrw = 800;
-int vo_kelp_jscrh = 600;
-int vo_kelp_RealW = 0;
-int vo_kelp_RealH = 0;
-int vo_kelp_WRealW = 0;
-int vo_kelp_WRealH = 0;
-int vo_kelp_KELP_Orientation = 0;
-int vo_kelp_overscan = 0;
-float vo_kelp_scrx = 0;
-float vo_kelp_scry = 0;
-float vo_kelp_aimx = 0;
-float vo_kelp_aimy = 0;
-float vo_kelp_KELP_ScrollSpeedX = 8;
-float vo_kelp_KELP_ScrollSpeedY = 8;
-float vo_kelp_KELP_ScrollX = 0;
-float vo_kelp_KELP_ScrollY = 0;
-int vo_kelp_KELP_Fullscreen = 0;
-int vo_kelp_KELP_Paused = 0;
-gc_root<Array<float>> vo_kelp_KELP_Data;
-
-gc_root<Array<int>> vo_kelp_KELP_Set;
-
-gc_root<Array<float>> vo_kelp_KELP_Control;
-gc_root<Array<float>> vo_kelp_KELP_Touch;
-gc_root<Array<int>> vo_kelp_kdis;
-gc_root<Array<int>> vo_kelp_mdis;
-gc_root<Array<int>> vo_kelp_Joy_Disable;
-int vo_kelp_mx = 0;
-int vo_kelp_my = 0;
-int vo_kelp_msx = 0;
-int vo_kelp_msy = 0;
-int vo_kelp_mwx = 0;
-int vo_kelp_mwy = 0;
-int vo_kelp_mPadcx = 0;
-int vo_kelp_mPadcy = 0;
-float vo_kelp_mPadx = 0;
-float vo_kelp_mPady = 0;
-int vo_kelp_mdAll = 0;
-int vo_kelp_KeyPadMouse = 0;
-int vo_kelp_KELP_MixControls = 1;
-int vo_kelp_KELP_AllowMouseControl = 1;
-int vo_kelp_isOuya = 0;
-int vo_kelp_HasQuit = 0;
-int vo_kelp_KELP_AllowName = 0;
-
-gc_root<Array<float>> vo_kelp_part;
-int vo_kelp_KELP_Partto = 0;
-gc_root<Array<float>> vo_kelp_astar;
-gc_root<Array<float>> vo_kelp_obj;
-gc_root<Array<float>> vo_kelp_plr;
-gc_root<Array<float>> vo_kelp_grid;
-int vo_kelp_KELP_Seed = 123456;
-
-gc_root<Array<c_Sound*>> vo_kelp_KELP_SFX;
-int vo_kelp_KELP_LChan = 0;
-String vo_kelp_KELP_LastTune;
-int vo_kelp_KELP_MusicPlaying = 0;
-
-int vo_kelp_KELP_GameMode = 0;
-int vo_kelp_KELP_Loader = 1;
-int vo_kelp_KELP_GameNum = 0;
-int vo_kelp_KELP_GameType = 0;
-int vo_kelp_KELP_EndofGame = 0;
-int vo_kelp_KELP_EndReason = 0;
-gc_root<Array<int>> vo_kelp_KELP_MenuPos;
-int vo_kelp_KELP_OptCred = 0;
-gc_root<Array<float>> vo_kelp_paused;
-int vo_kelp_KELP_DebugMode = 0;
-int vo_kelp_KELP_ScreenshotMode = 0;
-
-gc_root<Array<int>> vo_kelp_KELP_Score;
-gc_root<Array<int>> vo_kelp_KELP_OnScore;
-gc_root<Array<String>> vo_kelp_KELP_OnName;
-int vo_kelp_KELP_OnlineBoard = 0;
-int vo_kelp_KELP_LastRank = 0;
-int vo_kelp_KELP_LastPlay = 0;
-int vo_kelp_KELP_CanSend = 1;
-int vo_kelp_KELP_ForceSend = 0;
-int vo_kelp_KELP_WebQueue = 0;
-String vo_kelp_KELP_WebReceived;
-int vo_kelp_KELP_GameVersion = 1;
-
-gc_root<Array<int>> vo_kelp_KELP_Username;
-int vo_kelp_KELP_UserIDA = 0;
-int vo_kelp_KELP_UserIDB = 0;
-gc_root<Array<int>> vo_kelp_KELP_Scramble;
-String vo_kelp_KELP_Keyword;
-
-gc_root<Array<String>> vo_kelp_KELP_Cred;
-int vo_kelp_KELP_Creds = 0;
-int vo_kelp_KELP_CredTickA = 0;
-int vo_kelp_KELP_CredTickB = 0;
-
-gc_root<Array<float>> vo_kelp__triangle;
+#define KELP_DEFINE_VALUE(type, name, initial) type name = initial;
+#define KELP_DEFINE_TEXT(name, initial) String name;
+#define KELP_DEFINE_ARRAY(element, name, length) gc_root<Array<element>> name;
+KELP_GLOBALS(KELP_DEFINE_VALUE, KELP_DEFINE_TEXT, KELP_DEFINE_ARRAY)
+#undef KELP_DEFINE_VALUE
+#undef KELP_DEFINE_TEXT
+#undef KELP_DEFINE_ARRAY
 
 namespace {
 
@@ -157,99 +171,12 @@ void Fresh(gc_root<Array<T>>& a, int n) {
 }  // namespace
 
 void vo_kelp_Init() {
-  Fresh(vo_kelp_KELP_DrawStyle, kStyleSize);
-  Fresh(vo_kelp_KELP_Draw, kQueueFloats);
-  Fresh(vo_kelp_KELP_Buffer, kQueueFloats);
-  vo_kelp_Sprtup = 0;
-  vo_kelp_Bufferup = 0;
-
-  Fresh(vo_kelp_KELP_Img, kImgSlots);
-  Fresh(vo_kelp_KELP_ImgW, kImgSlots);
-  Fresh(vo_kelp_KELP_ImgH, kImgSlots);
-  Fresh(vo_kelp_KELP_ImgD, kImgSlots);
-  vo_kelp_KELP_Font = 0;
-  Fresh(vo_kelp_KELP_FontKern, kFontKernSize);
+#define KELP_RESET_VALUE(type, name, initial) name = initial;
+#define KELP_RESET_TEXT(name, initial) name = String(initial);
+#define KELP_RESET_ARRAY(element, name, length) Fresh(name, length);
+  KELP_GLOBALS(KELP_RESET_VALUE, KELP_RESET_TEXT, KELP_RESET_ARRAY)
+#undef KELP_RESET_VALUE
+#undef KELP_RESET_TEXT
+#undef KELP_RESET_ARRAY
   FillKern(vo_kelp_KELP_FontKern);
-
-  vo_kelp_KELP_TargetSize = 800;
-  vo_kelp_KELP_Scale = 0;
-  vo_kelp_jscrw = 800;
-  vo_kelp_jscrh = 600;
-  vo_kelp_RealW = vo_kelp_RealH = vo_kelp_WRealW = vo_kelp_WRealH = 0;
-  vo_kelp_KELP_Orientation = 0;
-  vo_kelp_overscan = 0;
-  vo_kelp_scrx = vo_kelp_scry = vo_kelp_aimx = vo_kelp_aimy = 0;
-  vo_kelp_KELP_ScrollSpeedX = vo_kelp_KELP_ScrollSpeedY = 8;
-  vo_kelp_KELP_ScrollX = vo_kelp_KELP_ScrollY = 0;
-  vo_kelp_KELP_Fullscreen = 0;
-  vo_kelp_KELP_Paused = 0;
-  Fresh(vo_kelp_KELP_Data, 50);
-
-  Fresh(vo_kelp_KELP_Set, kSetSize);
-
-  Fresh(vo_kelp_KELP_Control, 500);
-  Fresh(vo_kelp_KELP_Touch, 128);
-  Fresh(vo_kelp_kdis, 50);
-  Fresh(vo_kelp_mdis, 50);
-  Fresh(vo_kelp_Joy_Disable, 10);
-  vo_kelp_mx = vo_kelp_my = vo_kelp_msx = vo_kelp_msy = 0;
-  vo_kelp_mwx = vo_kelp_mwy = vo_kelp_mPadcx = vo_kelp_mPadcy = 0;
-  vo_kelp_mPadx = vo_kelp_mPady = 0;
-  vo_kelp_mdAll = 0;
-  vo_kelp_KeyPadMouse = 0;
-  vo_kelp_KELP_MixControls = 1;
-  vo_kelp_KELP_AllowMouseControl = 1;
-  vo_kelp_isOuya = 0;
-  vo_kelp_HasQuit = 0;
-  vo_kelp_KELP_AllowName = 0;
-
-  Fresh(vo_kelp_part, 2600);
-  vo_kelp_KELP_Partto = 0;
-  Fresh(vo_kelp_astar, 2600);
-  Fresh(vo_kelp_obj, 10240);
-  Fresh(vo_kelp_plr, 1024);
-  Fresh(vo_kelp_grid, 5500000);
-  vo_kelp_KELP_Seed = 123456;
-
-  Fresh(vo_kelp_KELP_SFX, kSfxSlots);
-  vo_kelp_KELP_LChan = 0;
-  vo_kelp_KELP_LastTune = String();
-  vo_kelp_KELP_MusicPlaying = 0;
-
-  vo_kelp_KELP_GameMode = 0;
-  vo_kelp_KELP_Loader = 1;
-  vo_kelp_KELP_GameNum = 0;
-  vo_kelp_KELP_GameType = 0;
-  vo_kelp_KELP_EndofGame = 0;
-  vo_kelp_KELP_EndReason = 0;
-  Fresh(vo_kelp_KELP_MenuPos, 50);
-  vo_kelp_KELP_OptCred = 0;
-  Fresh(vo_kelp_paused, 5200);
-  vo_kelp_KELP_DebugMode = 0;
-  vo_kelp_KELP_ScreenshotMode = 0;
-
-  Fresh(vo_kelp_KELP_Score, 10000);
-  Fresh(vo_kelp_KELP_OnScore, 10000);
-  Fresh(vo_kelp_KELP_OnName, 10000);
-  vo_kelp_KELP_OnlineBoard = 0;
-  vo_kelp_KELP_LastRank = 0;
-  vo_kelp_KELP_LastPlay = 0;
-  vo_kelp_KELP_CanSend = 1;
-  vo_kelp_KELP_ForceSend = 0;
-  vo_kelp_KELP_WebQueue = 0;
-  vo_kelp_KELP_WebReceived = String();
-  vo_kelp_KELP_GameVersion = 1;
-
-  Fresh(vo_kelp_KELP_Username, 16);
-  vo_kelp_KELP_UserIDA = 0;
-  vo_kelp_KELP_UserIDB = 0;
-  Fresh(vo_kelp_KELP_Scramble, 64);
-  vo_kelp_KELP_Keyword = String("kelp");  // placeholder until the game sets its own
-
-  Fresh(vo_kelp_KELP_Cred, 1024);
-  vo_kelp_KELP_Creds = 0;
-  vo_kelp_KELP_CredTickA = 0;
-  vo_kelp_KELP_CredTickB = 0;
-
-  Fresh(vo_kelp__triangle, 6);
 }

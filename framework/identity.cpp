@@ -6,7 +6,7 @@
 
 #include "framework/globals.h"
 #include "framework/random.h"
-#include "host/app.h"  // vo_app_GetDate2
+#include "app/app.h"  // vo_app_GetDate2
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "framework/screen.h"         // vo_kelp_ResetDraw
 #include "framework/sound.h"
 #include "framework/text.h"
-#include "host/app.h"                 // vo_app_Millisecs
+#include "app/app.h"                 // vo_app_Millisecs
 #include "host/input.h"               // vo_input_KeyDown: Enter apart from button 1
 
 namespace {

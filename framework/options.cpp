@@ -19,7 +19,7 @@
 #include "framework/save.h"
 #include "framework/screen.h"
 #include "framework/sound.h"
-#include "host/app.h"  // vo_app_Millisecs
+#include "app/app.h"  // vo_app_Millisecs
 
 namespace {
 

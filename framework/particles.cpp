@@ -10,7 +10,7 @@
 #include "framework/screen.h"    // vo_kelp_ResetDraw
 #include "framework/globals.h"
 #include "framework/text.h"      // vo_kelp_Text
-#include "host/app.h"            // vo_app_Millisecs
+#include "app/app.h"            // vo_app_Millisecs
 #include "runtime/math.h"
 #include "runtime/random.h"
 

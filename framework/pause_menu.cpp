@@ -20,7 +20,7 @@
 #include "framework/screen.h"
 #include "framework/sound.h"
 #include "framework/text.h"
-#include "host/app.h"  // vo_app_Millisecs
+#include "app/app.h"  // vo_app_Millisecs
 #include "runtime/math.h"  // vo_math_Sin, vo_math_Cos: degrees
 
 namespace {

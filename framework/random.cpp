@@ -7,7 +7,7 @@
 
 #include "framework/convert.h"
 #include "framework/globals.h"
-#include "host/app.h"  // vo_app_Millisecs
+#include "app/app.h"  // vo_app_Millisecs
 #include "runtime/random.h"
 
 namespace {

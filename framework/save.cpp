@@ -10,7 +10,7 @@
 #include "framework/globals.h"
 #include "framework/identity.h"
 #include "framework/screen.h"  // vo_kelp_SetDefaults
-#include "host/app.h"          // vo_app__game: the host's persisted state
+#include "app/app.h"          // vo_app__game: the host's persisted state
 #include "host/file.h"         // kSaveOk
 #include "runtime/error.h"     // voPrint
 

@@ -21,7 +21,7 @@
 #include "graphics/context.h"   // vo_graphics_* drawing API
 #include "graphics/image.h"     // c_Image, vo_graphics_LoadImage2
 #include "graphics/picture_queue.h"  // pictures loaded over many updates
-#include "host/app.h"           // device size, clock, desktop mode, the host
+#include "app/app.h"           // device size, clock, desktop mode, the host
 
 namespace {
 

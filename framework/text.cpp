@@ -7,7 +7,7 @@
 
 #include "framework/draw.h"
 #include "framework/globals.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "runtime/math.h"
 
 namespace {

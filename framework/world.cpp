@@ -9,7 +9,7 @@
 #include "framework/globals.h"
 #include "framework/screen.h"    // vo_kelp_FullscreenFlip
 #include "framework/sound.h"     // vo_kelp_ApplyMusicVolume
-#include "host/app.h"            // vo_app_Millisecs
+#include "app/app.h"            // vo_app_Millisecs
 #include "host/input.h"          // vo_input_KeyHit
 #include "runtime/error.h"
 

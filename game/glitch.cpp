@@ -9,7 +9,7 @@
 #include "framework/random.h"
 #include "framework/screen.h"
 #include "game/my_game.h"
-#include "host/app.h"           // vo_app_Millisecs
+#include "app/app.h"           // vo_app_Millisecs
 #include "runtime/random.h"
 
 namespace {

@@ -27,16 +27,6 @@
 #include "net/async_event.h"
 #include "runtime/random.h"
 
-namespace {
-
-
-template <class T>
-void ClearAll(Array<T>& a) {
-  for (T& v : a) v = T{};
-}
-
-}  // namespace
-
 String vo_mygame_ScoreKeyword() {
   const char* value = std::getenv(kScoreKeywordVariable);
   if (value && *value) return String::FromUtf8(value);
@@ -92,13 +82,7 @@ int c_MyGame::p_OnCreate() {
   vo_kelp_KELP_OptCred = kOverlayNone;
   vo_kelp_KELP_MenuPos[kMenuSlide] = vo_kelp_jscrw - 32;
 
-  ClearAll(vo_kelp_grid);
-  ClearAll(vo_kelp_plr);
-  ClearAll(vo_kelp_obj);
-  ClearAll(vo_kelp_part);
-  vo_kelp_ResetStars();
-  vo_kelp_KELP_EndofGame = 0;
-  vo_kelp_KELP_EndReason = 0;
+  ClearPlayfield();
 
   // The credits end with an empty entry, which the show never puts in the middle: the
   // list of coming headings shows it as a gap between the last heading and the first.

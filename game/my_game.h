@@ -4,7 +4,7 @@
 // named after each part; the microgames in game/microgames/<name>.cpp.
 #pragma once
 
-#include "host/app.h"
+#include "app/app.h"
 #include "net/http_request.h"  // c_HttpRequest, the request of the online score exchange
 #include "runtime/array.h"
 #include "runtime/gc.h"
@@ -128,6 +128,9 @@ class c_MyGame : public c_App, public c_IOnHttpRequestComplete {
 
   // ---- the sequencer (game/sequencer.cpp) --------------------------------------------
   int p_GotoGame();     // mode 11: starts a game
+  // Empties the grid, the working record, the objects and the particles, resets the
+  // stars and the game-over counter and message: what a game and the menu start from.
+  void ClearPlayfield();
   int p_Game_Loop();    // mode 10: one update of a running game
   int p_NewBag();
   int p_NextGame();     // advances the bag (refilling it when empty) and returns the id

@@ -56,7 +56,7 @@ int Clamp255(float v) {
 
 }  // namespace
 
-int c_MyGame::p_GotoGame() {
+void c_MyGame::ClearPlayfield() {
   ClearAll(vo_kelp_grid);
   ClearAll(vo_kelp_plr);
   ClearAll(vo_kelp_obj);
@@ -64,6 +64,10 @@ int c_MyGame::p_GotoGame() {
   vo_kelp_ResetStars();
   vo_kelp_KELP_EndofGame = 0;
   vo_kelp_KELP_EndReason = 0;
+}
+
+int c_MyGame::p_GotoGame() {
+  ClearPlayfield();
 
   Plr(kPlrScore) = 0;
   Plr(kSlotSpeed) = 1.0f;

@@ -1,7 +1,7 @@
 // The windowed host: VoGlfwGame owns the one GLFW window and its OpenGL context, turns
 // the window system's callbacks into game events and runs the main loop; VoLumoGame adds
 // the program entry Main. Files, joysticks and display modes of this host are defined
-// beside their subsystems (host/file*.cpp, host/joystick*.cpp, host/display_mode*.cpp).
+// beside their subsystems (host/file*.cpp, host/joystick*.cpp, host/video_modes.cpp).
 #pragma once
 
 #include <GLFW/glfw3.h>
@@ -87,7 +87,7 @@ class VoGlfwGame : public VoLoopGame {
                                  int* hertz) override;
     std::unique_ptr<VoAudioStream> OpenAudioStream(const String& path) override;
 
-    // Display modes (host/display_mode.cpp): the primary monitor's modes at 60 Hz or an
+    // Display modes (host/video_modes.cpp): the primary monitor's modes at 60 Hz or an
     // unknown rate, and the desktop mode read at construction.
     Array<VoDisplayMode*> GetDisplayModes() override;
     VoDisplayMode* GetDesktopMode() override;

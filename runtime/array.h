@@ -77,20 +77,9 @@ class Array {
   // A new array with the same elements (string elements shared by count).
   Array Slice() const { return Slice(0, Length()); }
   Array Slice(int from) const { return Slice(from, Length()); }
-  // Bounds clamp like String::Slice.
+  // Bounds as VoClampSlice takes them, like String::Slice.
   Array Slice(int from, int to) const {
-    const int len = Length();
-    if (from < 0) {
-      from += len;
-      if (from < 0) from = 0;
-    } else if (from > len) {
-      from = len;
-    }
-    if (to < 0) {
-      to += len;
-    } else if (to > len) {
-      to = len;
-    }
+    VoClampSlice(Length(), from, to);
     if (to <= from) return Array();
     Array r(to - from);
     for (int i = from; i < to; ++i) r[i - from] = (*this)[i];

@@ -231,17 +231,7 @@ std::strong_ordering operator<=>(const String& a, const String& b) { return a.Co
 
 String String::Slice(int from, int to) const {
   const int len = Length();
-  if (from < 0) {
-    from += len;
-    if (from < 0) from = 0;
-  } else if (from > len) {
-    from = len;
-  }
-  if (to < 0) {
-    to += len;
-  } else if (to > len) {
-    to = len;
-  }
+  VoClampSlice(len, from, to);
   if (to <= from) return String();
   if (from == 0 && to == len) return *this;
   return String(Data() + from, to - from);

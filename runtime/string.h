@@ -14,6 +14,23 @@ template <class T> class Array;
 
 using Char = char16_t;  // one unit; surrogates are carried as ordinary units
 
+// The bounds of a slice of a sequence of `len` elements, as strings and arrays take
+// them: a negative bound counts from the end, and both are clamped to 0..len (a `to`
+// still below `from` afterwards means an empty slice).
+inline void VoClampSlice(int len, int& from, int& to) {
+  if (from < 0) {
+    from += len;
+    if (from < 0) from = 0;
+  } else if (from > len) {
+    from = len;
+  }
+  if (to < 0) {
+    to += len;
+  } else if (to > len) {
+    to = len;
+  }
+}
+
 class String {
  public:
   // One block: the header followed by `length` units (not terminated).

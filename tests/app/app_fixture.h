@@ -8,14 +8,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/app.h"
 #include "graphics/context.h"
-#include "host/app.h"
 #include "host/glfw_game.h"
-
-// X11 last: its headers define macros (None, Bool, Status) that collide with C++ code.
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
-#include <X11/Xlib.h>
+#include "tests/support/window_fixture.h"  // GlfwWindowSuite, XWindowEvents (X11 last)
 
 class TestApp : public c_App {
  public:
@@ -39,57 +35,15 @@ class TestApp : public c_App {
   }
 };
 
-// Events the X server would deliver to the window, sent straight to it so that neither
-// the real focus nor the real pointer is involved; on return they wait in the window
-// system's queue.
-class XWindowEvents {
- public:
-  explicit XWindowEvents(GLFWwindow* window) : display_(glfwGetX11Display()), window_(glfwGetX11Window(window)) {}
-
-  void Key(KeySym sym, bool press) {
-    XKeyEvent e{};
-    e.type = press ? KeyPress : KeyRelease;
-    e.keycode = XKeysymToKeycode(display_, sym);
-    e.same_screen = True;
-    e.root = DefaultRootWindow(display_);
-    e.time = ++time_;
-    Send(reinterpret_cast<XEvent*>(&e), press ? KeyPressMask : KeyReleaseMask);
-  }
-  // What a window manager sends when the close button is clicked.
-  void CloseRequest() {
-    XClientMessageEvent e{};
-    e.type = ClientMessage;
-    e.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    e.format = 32;
-    e.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    e.data.l[1] = CurrentTime;
-    Send(reinterpret_cast<XEvent*>(&e), NoEventMask);
-  }
-
- private:
-  void Send(XEvent* e, long mask) {
-    e->xany.display = display_;
-    e->xany.window = window_;
-    XSendEvent(display_, window_, False, mask, e);
-    XSync(display_, False);
-  }
-
-  Display* display_;
-  Window window_;
-  static inline Time time_ = 1000;
-};
-
 // One windowed host per test, with the application layer's globals fresh and a new
 // TestApp registered (so the delegate is installed); Open() opens the first window and
 // sends the start event, as Run does before its first pass.
-class AppWindowTest : public ::testing::Test {
+class AppWindowTest : public GlfwWindowSuite {
  protected:
   static void SetUpTestSuite() {
     setenv("ALSOFT_DRIVERS", "null", 0);
-    glfwSetErrorCallback(VoGlfwGame::OnGlfwError);
-    ASSERT_TRUE(glfwInit()) << "an X display is needed (scripts/with-display.sh)";
+    GlfwWindowSuite::SetUpTestSuite();
   }
-  static void TearDownTestSuite() { glfwTerminate(); }
 
   void SetUp() override {
     host = new VoGlfwGame();

@@ -6,7 +6,7 @@
 #include "framework/screen.h"
 #include "framework/world.h"
 #include "graphics/context.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/glfw_game.h"
 #include "runtime/random.h"
 #include "tests/app/app_probe.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/headless_game.h"
+#include "host/video_modes.h"
 #include "tests/app/app_fixture.h"
 
 namespace {

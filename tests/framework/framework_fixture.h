@@ -12,14 +12,15 @@
 #include <functional>
 #include <string>
 
+#include "app/app.h"
 #include "framework/draw.h"
 #include "framework/globals.h"
 #include "framework/screen.h"
 #include "framework/text.h"
 #include "graphics/context.h"
-#include "host/app.h"
 #include "host/glfw_game.h"
 #include "host/headless_game.h"
+#include "tests/support/window_fixture.h"  // GlfwWindowSuite (X11 last)
 
 // The windowed host with a clock that moves only when the test says so.
 class KelpClockedHost : public VoGlfwGame {
@@ -56,14 +57,12 @@ class KelpApp : public c_App {
   }
 };
 
-class KelpWindowTest : public ::testing::Test {
+class KelpWindowTest : public GlfwWindowSuite {
  protected:
   static void SetUpTestSuite() {
     setenv("ALSOFT_DRIVERS", "null", 0);
-    glfwSetErrorCallback(VoGlfwGame::OnGlfwError);
-    ASSERT_TRUE(glfwInit()) << "an X display is needed (scripts/with-display.sh)";
+    GlfwWindowSuite::SetUpTestSuite();
   }
-  static void TearDownTestSuite() { glfwTerminate(); }
 
   void SetUp() override {
     host = new KelpClockedHost();

@@ -16,7 +16,7 @@
 
 #include "framework/globals.h"
 #include "framework/scramble.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/file.h"
 #include "host/headless_game.h"
 

@@ -23,7 +23,7 @@
 #include "framework/screen.h"
 #include "framework/world.h"
 #include "graphics/context.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/audio_data.h"
 #include "host/headless_game.h"
 #include "host/resource_path.h"

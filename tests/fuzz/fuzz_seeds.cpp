@@ -16,7 +16,7 @@
 #include "framework/globals.h"
 #include "framework/save.h"
 #include "framework/scramble.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "net/data_buffer.h"
 #include "tests/audio/ogg_fixture.h"
 #include "tests/audio/wav_fixture.h"

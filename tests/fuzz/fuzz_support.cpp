@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "host/app.h"
+#include "app/app.h"
 #include "host/audio_data.h"
 #include "host/image_data.h"
 

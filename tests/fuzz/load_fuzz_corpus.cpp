@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -14,9 +12,10 @@
 #include "framework/save.h"
 #include "framework/scores.h"
 #include "framework/scramble.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/file.h"
 #include "host/headless_game.h"
+#include "tests/support/file_bytes.h"
 
 int voInit() { return 0; }
 int voMain() { return 0; }
@@ -35,14 +34,8 @@ class CorpusHost : public VoHeadlessGame {
   }
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 void SaveAs(CorpusHost& host, const fs::path& path) {
   host.target = path.string();

@@ -10,7 +10,7 @@
 #include "framework/globals.h"
 #include "framework/save.h"
 #include "framework/scramble.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/headless_game.h"
 
 namespace {

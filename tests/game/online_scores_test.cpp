@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "framework/scramble.h"
 #include "tests/game/game_driver.h"
 #include "tests/net/net_test_support.h"  // LoopbackServer
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -28,14 +27,8 @@ using nettest::LoopbackServer;
 
 std::string Utf8(const String& s) { return s.ToUtf8(); }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // The player's name as the name entry leaves it: character codes minus 32, padded with
 // spaces (code 0).

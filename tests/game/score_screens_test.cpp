@@ -4,27 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "framework/game_over.h"
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/save.h"
 #include "tests/game/game_driver.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 using G = c_MyGame;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // From the menu after loading: "Start Game", then the difficulty list's row `row`
 // (the list opens on row 1), then select.

@@ -9,12 +9,7 @@
 
 #include "host/glfw_game.h"
 #include "tests/host/recording_delegate.h"
-
-// X11 last: its headers define macros (None, Bool, Status) that collide with C++ code.
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
+#include "tests/support/window_fixture.h"  // GlfwWindowSuite, XWindowEvents (X11 last)
 
 using Events = std::vector<std::string>;
 
@@ -40,74 +35,8 @@ class ClockedGlfwHost : public VoGlfwGame {
     void ProcessEvents(bool) override { glfwPollEvents(); }  // never blocks in a test
 };
 
-// Events the window system would get from the X server, sent straight to the window so
-// that neither the real focus nor the real pointer is involved.
-class XWindowEvents {
- public:
-    explicit XWindowEvents(GLFWwindow* window)
-        : display_(glfwGetX11Display()), window_(glfwGetX11Window(window)) {}
-
-    void Key(KeySym sym, bool press) {
-        XKeyEvent e{};
-        e.type = press ? KeyPress : KeyRelease;
-        e.keycode = XKeysymToKeycode(display_, sym);
-        e.same_screen = True;
-        Send(reinterpret_cast<XEvent*>(&e), press ? KeyPressMask : KeyReleaseMask);
-    }
-    void Button(unsigned button, bool press) {
-        XButtonEvent e{};
-        e.type = press ? ButtonPress : ButtonRelease;
-        e.button = button;
-        e.same_screen = True;
-        Send(reinterpret_cast<XEvent*>(&e), press ? ButtonPressMask : ButtonReleaseMask);
-    }
-    void Motion(int x, int y) {
-        XMotionEvent e{};
-        e.type = MotionNotify;
-        e.x = x;
-        e.y = y;
-        e.same_screen = True;
-        Send(reinterpret_cast<XEvent*>(&e), PointerMotionMask);
-    }
-    // What a window manager sends when the close button is clicked.
-    void CloseRequest() {
-        XClientMessageEvent e{};
-        e.type = ClientMessage;
-        e.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        e.format = 32;
-        e.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        e.data.l[1] = CurrentTime;
-        Send(reinterpret_cast<XEvent*>(&e), NoEventMask);
-    }
-
- private:
-    void Send(XEvent* e, long mask) {
-        e->xany.display = display_;
-        e->xany.window = window_;
-        if (e->type != ClientMessage) {
-            // Key, button and motion events share these leading fields.
-            XKeyEvent& k = e->xkey;
-            k.root = DefaultRootWindow(display_);
-            k.subwindow = None;
-            k.time = ++time_;  // the input method drops repeats of an older time
-        }
-        XSendEvent(display_, window_, False, mask, e);
-        XSync(display_, False);  // the event is queued for the window system on return
-    }
-
-    Display* display_;
-    Window window_;
-    static inline Time time_ = 1000;
-};
-
-class GlfwWindowTest : public ::testing::Test {
+class GlfwWindowTest : public GlfwWindowSuite {
  protected:
-    static void SetUpTestSuite() {
-        glfwSetErrorCallback(VoGlfwGame::OnGlfwError);
-        ASSERT_TRUE(glfwInit()) << "an X display is needed (scripts/with-display.sh)";
-    }
-    static void TearDownTestSuite() { glfwTerminate(); }
-
     void SetUp() override { host.SetDelegate(delegate); }
 
     // Run's start: the first window, then the start event. The events of the window

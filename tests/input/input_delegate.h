@@ -1,7 +1,10 @@
 // A delegate that routes host events to an input device the way the application's
 // delegate does, and brackets each update with the device's per-update bookkeeping.
 // Tests inspect the state from inside the update, where the game would read it.
+// InputHostTest: the fixture of a started host with such a delegate.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -37,6 +40,20 @@ class InputDelegate : public VoGameDelegate {
     void MotionEvent(int event, int data, float x, float y, float z) override {
         m_input->p_MotionEvent(event, data, x, y, z);
     }
+};
+
+// A started host of type Host with an InputDelegate installed, one per test.
+template <class Host>
+class InputHostTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        delegate = new InputDelegate;
+        host.SetDelegate(delegate);
+        host.Start();
+    }
+
+    Host host;
+    InputDelegate* delegate = nullptr;  // the host's delegate
 };
 
 // Every character queued for the current update, in order.

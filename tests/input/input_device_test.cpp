@@ -14,14 +14,8 @@
 
 namespace {
 
-class InputDeviceTest : public ::testing::Test {
+class InputDeviceTest : public InputHostTest<VoHeadlessGame> {
  protected:
-    void SetUp() override {
-        delegate = new InputDelegate;
-        host.SetDelegate(delegate);
-        host.Start();
-    }
-
     // Runs one update and hands the device to check while the update runs.
     void Update(const std::function<void(c_InputDevice&)>& check) {
         bool ran = false;
@@ -33,9 +27,6 @@ class InputDeviceTest : public ::testing::Test {
         delegate->onUpdate = nullptr;
         ASSERT_TRUE(ran);
     }
-
-    VoHeadlessGame host;
-    InputDelegate* delegate = nullptr;
 };
 
 // A window-system key as the host's key callback treats it: translated to a code,

@@ -99,21 +99,14 @@ class PadHost : public VoHeadlessGame {
     }
 };
 
-class JoystickPollTest : public ::testing::Test {
+class JoystickPollTest : public InputHostTest<PadHost> {
  protected:
-    void SetUp() override {
-        delegate = new InputDelegate;
-        host.SetDelegate(delegate);
-        host.Start();
-    }
     void Update(const std::function<void(c_InputDevice&)>& check) {
         delegate->onUpdate = check;
         host.polled.clear();
         host.Step();
         delegate->onUpdate = nullptr;
     }
-    PadHost host;
-    InputDelegate* delegate = nullptr;
 };
 
 TEST_F(JoystickPollTest, NoJoystickPollsPortZeroAndChangesNothing) {

@@ -8,7 +8,7 @@
 #include "framework/identity.h"  // vo_kelp_MyName, vo_kelp_MyUserID
 #include "framework/online_escape.h"
 #include "framework/scramble.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/headless_game.h"
 #include "net/async_event.h"
 #include "net/http_request.h"

@@ -18,12 +18,12 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/file_bytes.h"
 
 extern char** environ;
 
@@ -77,11 +77,7 @@ inline Rgb Blend(Rgb top, double alpha, Rgb under) {
   return Rgb{alpha * top.r + (1 - alpha) * under.r, alpha * top.g + (1 - alpha) * under.g, alpha * top.b + (1 - alpha) * under.b};
 }
 
-// A whole file as text; "" when it cannot be read.
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadFile;  // a whole file as text; "" when it cannot be read
 
 // Field `index` of a save text ("|" after every field), or "" when it has fewer.
 inline std::string Field(const std::string& text, int index) {
@@ -255,10 +251,7 @@ class Program {
   }
 
   fs::path StatePath() const { return work_ / ".lumostate"; }
-  std::string StateText() const {
-    std::ifstream in(StatePath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string StateText() const { return ReadFile(StatePath()); }
 
  private:
   fs::path work_, artefacts_;

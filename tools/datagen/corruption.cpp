@@ -163,9 +163,7 @@ void GarbledText(Grid& g, Prng& rng) {
   for (int row = 0; row < 2; ++row)
     for (int col = 0; col < 3; ++col) {
       const Glyph* glyph = FindGlyph(rng.Range(33, 126));
-      for (int y = 0; y < kGlyphCapRows; ++y)
-        for (int x = 0; x < 5; ++x)
-          if (GlyphInk(*glyph, x, y)) g.Set(col * 6 + x - rng.Range(0, 1), row * 8 + y, c);
+      ForEachInk(*glyph, [&](int x, int y) { g.Set(col * 6 + x - rng.Range(0, 1), row * 8 + y, c); }, kGlyphCapRows);
     }
 }
 

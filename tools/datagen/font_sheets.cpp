@@ -14,9 +14,7 @@ Canvas MakeBuiltinFont() {
   for (int code = 33; code < 128; ++code) {
     const Glyph* g = FindGlyph(code);
     const int x0 = (code - 32) * kBuiltinFrameWidth + 1 + (8 - g->columns) / 2;
-    for (int row = 0; row < kGlyphRows; ++row)
-      for (int col = 0; col < g->columns; ++col)
-        if (GlyphInk(*g, col, row)) c.Set(x0 + col, 3 + row, kWhite);
+    ForEachInk(*g, [&](int col, int row) { c.Set(x0 + col, 3 + row, kWhite); });
   }
   return c;
 }
@@ -27,10 +25,9 @@ namespace {
 // (the game tints text by multiplying), and a 2-pixel outline of near black.
 Canvas TextGlyph(const Glyph& g) {
   Canvas ink(kTextCell, kTextCell);
-  for (int row = 0; row < kGlyphRows; ++row)
-    for (int col = 0; col < g.columns; ++col)
-      if (GlyphInk(g, col, row))
-        ink.FillRect(kTextGlyphLeft + col * kTextPixel, kTextGlyphTop + row * kTextPixel, kTextPixel, kTextPixel, kWhite);
+  ForEachInk(g, [&](int col, int row) {
+    ink.FillRect(kTextGlyphLeft + col * kTextPixel, kTextGlyphTop + row * kTextPixel, kTextPixel, kTextPixel, kWhite);
+  });
   Canvas out(kTextCell, kTextCell);
   const Rgba outline{12, 8, 24, 235};
   for (int y = 0; y < kTextCell; ++y)

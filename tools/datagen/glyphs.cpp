@@ -138,11 +138,7 @@ int TextWidth(std::string_view text, int scale, int gap) {
 void DrawText(Canvas& c, int x, int y, std::string_view text, int scale, Rgba colour, int gap) {
   for (unsigned char ch : text) {
     const Glyph* g = FindGlyph(ch);
-    if (g) {
-      for (int row = 0; row < kGlyphRows; ++row)
-        for (int col = 0; col < g->columns; ++col)
-          if (GlyphInk(*g, col, row)) c.BlendRect(x + col * scale, y + row * scale, scale, scale, colour);
-    }
+    if (g) ForEachInk(*g, [&](int col, int row) { c.BlendRect(x + col * scale, y + row * scale, scale, scale, colour); });
     x += ((g ? g->columns : 3) + gap) * scale;
   }
 }

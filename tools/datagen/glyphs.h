@@ -22,6 +22,14 @@ struct Glyph {
 const Glyph* FindGlyph(int code);
 // Whether design pixel (col, row) of the glyph is ink.
 bool GlyphInk(const Glyph& g, int col, int row);
+// Calls ink(col, row) for every ink pixel in the glyph's first `rows` rows, row by row and
+// left to right (painters that draw random numbers per pixel rely on that order).
+template <class Ink>
+void ForEachInk(const Glyph& g, Ink&& ink, int rows = kGlyphRows) {
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < g.columns; ++col)
+      if (GlyphInk(g, col, row)) ink(col, row);
+}
 
 // Draws text with the glyph table: every design pixel becomes a scale × scale block,
 // glyphs are `columns` wide plus `gap` design pixels apart, spaces 3 columns wide.

@@ -175,11 +175,10 @@ Canvas GameEmblem() {
   const Glyph* s = FindGlyph('S');
   constexpr int kCell = 9;
   auto drawS = [&](int dx, int dy, Rgba colour) {
-    for (int row = 0; row < kGlyphCapRows; ++row) {
+    ForEachInk(*s, [&](int col, int row) {
       const int slip = row == 2 ? 5 : row == 5 ? -4 : 0;
-      for (int col = 0; col < 5; ++col)
-        if (GlyphInk(*s, col, row)) c.BlendRect(42 + col * kCell + dx + slip, 48 + row * kCell + dy, kCell, kCell, colour);
-    }
+      c.BlendRect(42 + col * kCell + dx + slip, 48 + row * kCell + dy, kCell, kCell, colour);
+    }, kGlyphCapRows);
   };
   drawS(-3, 0, Fade(PaletteColour('c'), 0.85f));
   drawS(3, 0, Fade(PaletteColour('p'), 0.85f));
@@ -248,22 +247,8 @@ Canvas BigStar() {
 
 Sheet MakeIconSheet() {
   Sheet s(128, 128, 16, 4);
-  s.SetFrame(0, Pause());
-  s.SetFrame(1, Quit());
-  s.SetFrame(2, Home());
-  s.SetFrame(3, Resume());
-  s.SetFrame(4, Sound());
-  s.SetFrame(5, Music());
-  s.SetFrame(6, SelectionRing());
-  s.SetFrame(7, Trophy());
-  s.SetFrame(8, Heart());
-  s.SetFrame(9, KelpEmblem());
-  s.SetFrame(10, GameEmblem());
-  s.SetFrame(11, BackArrow());
-  s.SetFrame(12, GearMiddle());
-  s.SetFrame(13, GearOuter());
-  s.SetFrame(14, GearHub());
-  s.SetFrame(15, BigStar());
+  s.SetFrames(0, {Pause, Quit, Home, Resume, Sound, Music, SelectionRing, Trophy, Heart, KelpEmblem, GameEmblem,
+                 BackArrow, GearMiddle, GearOuter, GearHub, BigStar});
   return s;
 }
 

@@ -206,24 +206,10 @@ Canvas BackgroundTile() {
 
 Sheet MakeOptionsSheet() {
   Sheet s(68, 68, 49, 7);
-  s.SetFrame(0, Back());
-  s.SetFrame(1, Speaker(true));
-  s.SetFrame(2, Note());
-  s.SetFrame(3, Display());
-  s.SetFrame(4, StickIcon('L'));
-  s.SetFrame(5, StickIcon('R'));
-  s.SetFrame(6, Pad());
-  s.SetFrame(7, Keyboard());
-  s.SetFrame(8, Globe());
-  s.SetFrame(9, Trophy());
-  s.SetFrame(10, NameTag());
-  s.SetFrame(11, StarIcon());
-  s.SetFrame(12, Lock());
-  s.SetFrame(13, Clock());
-  s.SetFrame(14, HeartIcon());
-  s.SetFrame(15, Question());
-  s.SetFrame(47, FrameRate());
-  s.SetFrame(48, BackgroundTile());
+  s.SetFrames(0, {Back, [] { return Speaker(true); }, Note, Display, [] { return StickIcon('L'); },
+                 [] { return StickIcon('R'); }, Pad, Keyboard, Globe, Trophy, NameTag, StarIcon, Lock, Clock,
+                 HeartIcon, Question});
+  s.SetFrames(47, {FrameRate, BackgroundTile});
   return s;
 }
 

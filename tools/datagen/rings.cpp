@@ -75,10 +75,7 @@ Canvas Halo() {
 
 Sheet MakeRingSheet() {
   Sheet s(256, 256, 4, 2);
-  s.SetFrame(0, TickRing());
-  s.SetFrame(1, DashRing());
-  s.SetFrame(2, DotRing());
-  s.SetFrame(3, Halo());
+  s.SetFrames(0, {TickRing, DashRing, DotRing, Halo});
   return s;
 }
 

@@ -2,6 +2,8 @@
 // bottom, which is how the game's image loader cuts frames from a picture.
 #pragma once
 
+#include <initializer_list>
+
 #include "tools/datagen/canvas.h"
 
 namespace datagen {
@@ -36,6 +38,10 @@ class Sheet {
   void SetFrame(int n, const Canvas& art) {
     canvas_.FillRect(FrameX(n), FrameY(n), fw_, fh_, kClear);
     Put(n, art, 0, 0);
+  }
+  // Frames first, first + 1, ... drawn by the painters, one each, in that order.
+  void SetFrames(int first, std::initializer_list<Canvas (*)()> painters) {
+    for (Canvas (*paint)() : painters) SetFrame(first++, paint());
   }
 
   Canvas& canvas() { return canvas_; }

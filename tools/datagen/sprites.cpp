@@ -422,9 +422,7 @@ Canvas Rotated90(const Canvas& c, int quarterTurns) {
 Canvas QuestionMark() {
   Canvas q(5, 7);
   const Glyph* g = FindGlyph('?');
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 5; ++x)
-      if (GlyphInk(*g, x, y)) q.Set(x, y, PaletteColour('w'));
+  ForEachInk(*g, [&](int x, int y) { q.Set(x, y, PaletteColour('w')); }, kGlyphCapRows);
   return q;
 }
 

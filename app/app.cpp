@@ -1,7 +1,7 @@
 // The application layer's module globals and functions: update rate, clock, date, device
 // size, device window, desktop mode, state and ending the program. They reach the
 // platform only through the host object. c_App and the delegate are app_delegate.cpp.
-#include "host/app.h"
+#include "app/app.h"
 
 gc_root<c_App> vo_app__app;
 gc_root<c_GameDelegate> vo_app__delegate;

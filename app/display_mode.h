@@ -1,6 +1,6 @@
 // Display modes: the application's c_DisplayMode records and the enumeration that turns
 // the host's video modes into a list without duplicate sizes, computed once at start.
-// The host side (which refresh rates count) is VoFilterDisplayModes below.
+// The host side (which refresh rates count) is host/video_modes.h.
 #pragma once
 
 #include "host/game.h"
@@ -28,16 +28,6 @@ using c_Stack = Stack<c_DisplayMode*>;
 using c_IntMap = IntMap<c_DisplayMode*>;
 using c_Map = Map<c_DisplayMode*>;
 using c_Node = MapNode<c_DisplayMode*>;
-
-// One video mode as the window system lists it.
-struct VoVideoMode {
-  int width;
-  int height;
-  int refreshRate;  // Hz; 0 when the window system does not know
-};
-
-// The modes the host reports: those at 60 Hz or an unknown rate, in the given order.
-Array<VoDisplayMode*> VoFilterDisplayModes(const VoVideoMode* modes, int count);
 
 // The application's list: one c_DisplayMode per distinct size, in the order of first
 // appearance (the key of a size is width * 65536 | height).

@@ -1,10 +1,10 @@
 // The application layer (module app): the application object c_App that the game
 // subclasses, the delegate that turns host events into its calls around the devices'
 // per-frame brackets, and the module functions for rate, clock, date, device size and
-// state. Display modes are host/display_mode.h; the host object itself is host/game.h.
+// state. Display modes are app/display_mode.h; the host object itself is host/game.h.
 #pragma once
 
-#include "host/display_mode.h"
+#include "app/display_mode.h"
 #include "host/game.h"
 #include "runtime/array.h"
 #include "runtime/gc.h"

@@ -1,11 +1,10 @@
-// Display modes: the windowed host's list of the primary monitor's video modes and its
-// desktop mode, and the application's enumeration into distinct c_DisplayMode records.
-// The list is made once at start and never refreshed; the window itself is glfw_game.cpp.
-#include "host/display_mode.h"
+// Video modes of the windowed host: the primary monitor's modes filtered by refresh rate,
+// and the desktop mode read when the window was made. The list is made once at start and
+// never refreshed; the window itself is glfw_game.cpp.
+#include "host/video_modes.h"
 
 #include <vector>
 
-#include "host/app.h"
 #include "host/glfw_game.h"
 
 namespace {
@@ -49,24 +48,3 @@ Array<VoDisplayMode*> VoGlfwGame::GetDisplayModes() {
 }
 
 VoDisplayMode* VoGlfwGame::GetDesktopMode() { return NewHostMode(m_desktopMode[0], m_desktopMode[1]); }
-
-Array<c_DisplayMode*> vo_app__DistinctModes(const Array<VoDisplayMode*>& modes) {
-  c_IntMap* seen = (new c_IntMap())->m_new();
-  c_Stack* list = (new c_Stack())->m_new();
-  for (VoDisplayMode* mode : modes) {
-    const int key = static_cast<int>(static_cast<unsigned>(mode->m_width) << 16 | static_cast<unsigned>(mode->m_height));
-    if (seen->p_Contains(key)) continue;
-    c_DisplayMode* entry = (new c_DisplayMode())->m_new(mode->m_width, mode->m_height);
-    seen->p_Set(key, entry);
-    list->p_Push(entry);
-  }
-  return list->p_ToArray();
-}
-
-c_DisplayMode* vo_app_EnumDisplayModes() {
-  vo_app__displayModes = vo_app__DistinctModes(vo_app__game->GetDisplayModes());
-  VoDisplayMode* desktop = vo_app__game->GetDesktopMode();
-  vo_app__desktopMode = desktop ? (new c_DisplayMode())->m_new(desktop->m_width, desktop->m_height)
-                                : (new c_DisplayMode())->m_new(vo_app__devWidth, vo_app__devHeight);
-  return vo_app__desktopMode;
-}

@@ -1,7 +1,7 @@
 // The application object and its delegate: registering the one c_App, creating the
 // graphics, audio and input devices at start, and bracketing every update and render
-// with the devices' per-frame work. The module functions are host/app.cpp.
-#include "host/app.h"
+// with the devices' per-frame work. The module functions are app/app.cpp.
+#include "app/app.h"
 
 #include "audio/sound.h"        // gxtkAudio, vo_audio_SetAudioDevice
 #include "graphics/context.h"   // vo_graphics_BeginRender, vo_graphics_SetFont, the device global
