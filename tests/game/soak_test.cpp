@@ -253,7 +253,7 @@ class SoakTest : public ::testing::Test {
   ~SoakTest() override { unsetenv(kScoreServerVariable); }
 };
 
-TEST_F(SoakTest, TheMonkeyPlaysOnWithAFlatHeapAndTheSameRunForTheSameSeed) {
+TEST_F(SoakTest, TheMonkeyPlaysOnWithoutAStuckStateOrAGrowingHeap) {
   const int stages = StagesToPlay();
   const SoakRun run = Soak(20261216u, stages);
   ASSERT_FALSE(HasFailure());
