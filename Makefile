@@ -6,13 +6,14 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SEED  ?= 0
+SOAK_STAGES ?= 20000
 JOBS       ?= $(shell nproc)
 GAME_HOME  ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/skarnel
 CTEST_ARGS ?=
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build play serve install package package-check test test-release test-asan test-tsan fuzz bench data-preview clean
+.PHONY: all deps build play serve install package package-check test test-release test-asan test-tsan fuzz soak bench data-preview clean
 
 all: build
 
@@ -69,6 +70,11 @@ $(TSAN_BUILD)/CMakeCache.txt:
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -L tsan $(CTEST_ARGS)
+
+# The monkey soak at full length: SOAK_STAGES stages of the real game with seeded random
+# input on the windowless host (a short run of the same test is part of `make test`).
+soak: build
+	cd $(BUILD)/bin && SKARNEL_SOAK_STAGES=$(SOAK_STAGES) ./game_soak_tests --gtest_filter='SoakTest.TheMonkey*'
 
 # The libFuzzer targets (clang, ASan and UBSan), each run for FUZZ_SECONDS from seeds
 # made by the project's own code. Not part of `make test`; .ci/run runs it after.

@@ -49,6 +49,8 @@ bool c_AsyncQueue::p_Idle() const {
   return m_run.load(std::memory_order_acquire) == m_put.load(std::memory_order_relaxed);
 }
 
+bool c_AsyncQueue::p_Drained() { return m_complete == m_put.load(std::memory_order_relaxed) && !IsRunning(); }
+
 void c_AsyncQueue::mark() {
   c_Thread::mark();
   gc_mark_fields(m_source, m_ops);

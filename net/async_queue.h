@@ -47,6 +47,11 @@ class c_AsyncQueue : public c_Thread, public c_IAsyncEventSource {
   void p_UpdateAsyncEvents() override;
   // Whether every enqueued operation has executed (the worker no longer uses them).
   bool p_Idle() const;
+  // Whether every enqueued operation has also been completed and the worker has
+  // stopped: nothing is left to deliver, and no thread touches the queue any more (the
+  // worker writes its state after its last operation, so an idle ring is not enough
+  // to let the queue go).
+  bool p_Drained();
 
   void Run__UNSAFE__() override;
   void mark() override;

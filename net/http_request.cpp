@@ -1,8 +1,8 @@
 // The HTTP client's request life: open -> connect -> head sent and response head read
 // -> body read -> finished (the callback runs once). Every step runs on the main
 // thread in a socket completion; the buffers belong to the socket while it works.
-// The request is also an event source of its own, so that a silent server cannot keep
-// it open past its deadline.
+// The request is also an event source of its own from p_Send until it finishes, so
+// that a silent server cannot keep it open past its deadline.
 #include "net/http_request.h"
 
 #include "host/game.h"  // VoGame::_game, the clock of the deadline
@@ -185,6 +185,11 @@ void c_HttpRequest::p_ReceiveAt(int offset) {
 
 void c_HttpRequest::p_Finish() {
   m_finished = true;
+  // Nothing is left to watch: the next p_Send registers the request again.
+  if (m_polled) {
+    vo_asyncevent_RemoveAsyncEventSource(this);
+    m_polled = false;
+  }
   m_socket->p_Close();
   if (m_response) m_responseText = m_response->p_Join(String());
   if (m_onComplete) m_onComplete->p_OnHttpRequestComplete(this);

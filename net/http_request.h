@@ -46,7 +46,7 @@ class c_HttpRequest : public Object,
   int m_sentAt = 0;                  // host clock (ms) at p_Send
   bool m_sent = false;               // p_Send ran since the last p_Open
   bool m_finished = false;           // the callback ran; later socket completions are stale
-  bool m_polled = false;             // registered as an event source (once, for good)
+  bool m_polled = false;             // registered as an event source: sent and not finished
 
   c_HttpRequest* m_new();
   c_HttpRequest* m_new2(const String& method, const String& url, c_IOnHttpRequestComplete* onComplete);

@@ -227,6 +227,11 @@ void c_Socket::p_UpdateAsyncEvents() {
     m_socket->Close();
     m_closePending = false;
   }
+  // A closed socket never takes new work; once every operation it had has also been
+  // completed it has nothing more to deliver, and leaves the registry.
+  if (m_state == 0 && !m_closePending && m_rqueue->p_Drained() && m_wqueue->p_Drained()) {
+    vo_asyncevent_RemoveAsyncEventSource(this);
+  }
 }
 
 void c_Socket::mark() {

@@ -83,7 +83,8 @@ class c_Socket : public Object, public c_IAsyncEventSource {
   bool m_closePending = false;
 
   // "stream", "server" or "datagram" (else "Illegal socket protocol"); a platform
-  // refusal is "Socket open failed". Registers the socket as an event source.
+  // refusal is "Socket open failed". Registers the socket as an event source until it
+  // is closed and has delivered everything.
   c_Socket* m_new(const String& protocol);
   c_Socket* m_new2(VoSocket* socket, int protocol, int state);
   void p_Start();
@@ -102,7 +103,8 @@ class c_Socket : public Object, public c_IAsyncEventSource {
   // State 0. Operations already queued still run and complete; they fail.
   void p_Close();
 
-  // Completes the read queue's operations, then the write queue's.
+  // Completes the read queue's operations, then the write queue's. A closed socket
+  // whose operations have all been completed takes itself out of the registry here.
   void p_UpdateAsyncEvents() override;
   void mark() override;
 };

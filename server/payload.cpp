@@ -173,4 +173,19 @@ bool DecodeSubmission(std::string_view escaped, int game, const ScrambleSteps& s
   return false;
 }
 
+bool QueryValue(std::string_view query, std::string_view key, std::string_view* value) {
+  bool found = false;
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const std::size_t eq = pair.find('=');
+    if (pair.substr(0, eq) != key) continue;
+    if (found) return false;
+    found = true;
+    *value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+  }
+  return found;
+}
+
 }  // namespace scores

@@ -78,6 +78,11 @@ bool DecodeSubmission(std::string_view escaped, int game, const ScrambleSteps& s
 // A four-digit game number field as the game writes it ("0518"); -1 when malformed.
 int ParseGameField(std::string_view text);
 
+// The value of `key` in a raw query ("a=1&b=2"), without any decoding: the game's
+// payload is sent exactly as its escape left it. False when the key is missing or
+// given twice.
+bool QueryValue(std::string_view query, std::string_view key, std::string_view* value);
+
 // --- answer -----------------------------------------------------------------------
 struct BoardEntry {
   std::string name;

@@ -35,24 +35,6 @@ std::string LoggablePath(const std::string& path) {
   return out.empty() ? "-" : out;
 }
 
-// The value of `key` in a raw query ("a=1&b=2"), without any decoding: the game's
-// payload is sent exactly as its escape left it. False when the key is missing or
-// given twice.
-bool QueryValue(std::string_view query, std::string_view key, std::string_view* value) {
-  bool found = false;
-  while (!query.empty()) {
-    const std::size_t amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    const std::size_t eq = pair.find('=');
-    if (pair.substr(0, eq) != key) continue;
-    if (found) return false;
-    found = true;
-    *value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
-  }
-  return found;
-}
-
 void Plain(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
   res.set_content(text + "\n", "text/plain; charset=utf-8");

@@ -18,6 +18,8 @@
 #include "framework/scramble.h"
 #include "app/app.h"
 #include "net/data_buffer.h"
+#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword
+#include "server/protocol.h"
 #include "tests/audio/ogg_fixture.h"
 #include "tests/audio/wav_fixture.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -163,6 +165,55 @@ void DataBufferSeeds() {
   }
 }
 
+// Submissions as the game would send them: a new player, a played set of scores with
+// the largest numbers, and a name full of characters the escape turns into tokens.
+std::vector<scores::Submission> Submissions() {
+  std::vector<scores::Submission> out(3);
+  out[0].identity = "20261216000000001";
+  out[0].name = "Enter Name   ";
+  out[1].identity = "20240229123456789";
+  out[1].name = "PLAYER ONE   ";
+  out[1].version = 3;
+  for (int t = 0; t < scores::kGameTypes; ++t) out[1].scores[t] = {1000 + 37 * t, t % 3 == 0 ? scores::kMaxValue : t};
+  out[2].identity = "20301231999999999";
+  out[2].name = "&{}<a b>?%+$,";
+  out[2].scores[0] = {5, 1};
+  for (scores::Submission& s : out) s.game = scores::kGameNumber;
+  return out;
+}
+
+// The answers the server writes for boards holding those players.
+void OnlineAnswerSeeds() {
+  int i = 0;
+  scores::Boards boards;
+  for (const scores::Submission& s : Submissions()) {
+    for (int t = 0; t < scores::kGameTypes; ++t) {
+      boards[t].players += 1;
+      boards[t].top.push_back({s.name, s.scores[t].score, s.scores[t].second, s.identity});
+    }
+    Write("answer-" + std::to_string(i++), scores::FormatAnswer(boards));
+  }
+  Write("empty-board", scores::FormatAnswer(scores::Boards{}));
+  Write("short", "OnlineScores{1{Ann{50{0{2{Bob");
+  Write("rejected", "rejected: not a submission\n");
+}
+
+// Request targets as the game sends them, and a few the route refuses.
+void ScoreRequestSeeds() {
+  const ScrambleSteps steps = scores::StepsFor(kDefaultScoreKeyword, scores::kGameNumber);
+  int i = 0;
+  std::string first;
+  for (const scores::Submission& s : Submissions()) {
+    const std::string score = scores::Escape(scores::Scramble(steps, scores::BuildPayload(s)));
+    if (first.empty()) first = score;
+    Write("submit-" + std::to_string(i++), "/Scores.php?Game=0518&Score=" + score);
+  }
+  Write("score-first", "/Scores.php?Score=" + first + "&Game=0518");
+  Write("game-twice", "/Scores.php?Game=0518&Game=0518&Score=" + first);
+  Write("other-game", "/Scores.php?Game=0519&Score=" + first);
+  Write("plain-payload", "/Scores.php?Game=0518&Score=" + scores::BuildPayload(Submissions()[1]));
+}
+
 struct Target {
   const char* name;
   void (*write)();
@@ -171,7 +222,8 @@ struct Target {
 constexpr Target kTargets[] = {
     {"wav", WavSeeds},       {"ogg", OggSeeds},       {"image", ImageSeeds},
     {"http", HttpSeeds},     {"url", UrlSeeds},       {"string", StringSeeds},
-    {"data_buffer", DataBufferSeeds},
+    {"data_buffer", DataBufferSeeds}, {"online_answer", OnlineAnswerSeeds},
+    {"score_request", ScoreRequestSeeds},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // targets have no game of their own).
 #include "tests/fuzz/fuzz_support.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include "app/app.h"
@@ -39,6 +41,21 @@ FuzzHost& Host() {
     return h;
   }();
   return *host;
+}
+
+LoadedSound LoadSound(const char* name, const uint8_t* data, size_t size) {
+  FuzzHost& host = Host();
+  host.SetInput(data, size);
+  LoadedSound s;
+  s.pcm = host.LoadAudioData(String(name), &s.length, &s.channels, &s.format, &s.hertz);
+  if (!s.pcm) return s;
+  FUZZ_CHECK(s.length > 0 && s.channels > 0 && s.format > 0 && s.hertz > 0);
+  FUZZ_CHECK(malloc_usable_size(s.pcm) >= s.Bytes());
+  unsigned sum = 0;
+  for (size_t i = 0; i < s.Bytes(); ++i) sum += s.pcm[i];
+  volatile unsigned keep = sum;  // the reads stay
+  (void)keep;
+  return s;
 }
 
 void Fail(const char* file, int line, const char* what) {

@@ -30,6 +30,18 @@ class FuzzHost : public VoHeadlessGame {
 // The one host of the run (it becomes VoGame::_game), with the runtime's modules set up.
 FuzzHost& Host();
 
+// A sound as the host's loading returns it: `pcm` is null when the file was refused.
+struct LoadedSound {
+  unsigned char* pcm = nullptr;  // malloc'd; the caller frees it
+  int length = 0, channels = 0, format = 0, hertz = 0;
+  // Bytes the description claims: frames x channels x bytes per sample.
+  size_t Bytes() const { return size_t(length) * size_t(channels) * size_t(format); }
+};
+// Loads the input as a sound file named `name` (its extension picks the reader), as
+// the game loads one. A sound that loads has every claimed byte read once, so the
+// sanitizer sees any byte the buffer does not hold.
+LoadedSound LoadSound(const char* name, const uint8_t* data, size_t size);
+
 // Bytes as a read-only file, or null for no bytes.
 FILE* MemoryFile(const uint8_t* data, size_t size);
 

@@ -35,7 +35,8 @@ class Completions : public Object, public c_IOnHttpRequestComplete {
   void p_OnHttpRequestComplete(c_HttpRequest*) override { ++count; }
 };
 
-// The socket of the whole run: a socket registers itself for good, so it is made once.
+// The socket of the whole run, made once: a socket registers itself when made, and
+// this one is never polled through the registry, so it would never leave it.
 c_Socket* Socket() {
   static c_Socket* socket = (new c_Socket)->m_new2(new VoSocket(), kSocketStream, 0);
   return socket;

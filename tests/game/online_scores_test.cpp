@@ -17,6 +17,7 @@
 #include "framework/scores.h"
 #include "framework/scramble.h"
 #include "tests/game/game_driver.h"
+#include "tests/game/online_board.h"  // ChooseName, Board
 #include "tests/net/net_test_support.h"  // LoopbackServer
 #include "tests/support/file_bytes.h"
 
@@ -24,19 +25,14 @@ namespace {
 
 using G = c_MyGame;
 using nettest::LoopbackServer;
+using onlinetest::Board;
+using onlinetest::ChooseName;
+using onlinetest::Entry;
 
 std::string Utf8(const String& s) { return s.ToUtf8(); }
 
 using testfiles::ReadFile;
 using testfiles::WriteFile;
-
-// The player's name as the name entry leaves it: character codes minus 32, padded with
-// spaces (code 0).
-void ChooseName(const char* name) {
-  Array<int>& codes = vo_kelp_KELP_Username;
-  const int n = static_cast<int>(std::strlen(name));
-  for (int i = 0; i < codes.Length(); ++i) codes[i] = i < n ? name[i] - 32 : 0;
-}
 
 // What the score server does to a query before unscrambling it: the tokens back into
 // characters.
@@ -47,32 +43,6 @@ std::string Unescape(std::string s) {
   return s;
 }
 std::string Descramble(const std::string& s) { return Utf8(vo_kelp_Unscramble(String(s.c_str()))); }
-
-// A scoreboard answer: "OnlineScores", then 17 blocks of 22 fields, every entry empty
-// (no name, score 0) unless given; the fields the game does not read hold "u".
-struct Entry {
-  int type, rank;
-  std::string name, score;
-};
-std::string Board(const std::vector<Entry>& entries) {
-  std::vector<std::string> fields(1 + G::kOnlineBlockFields * kScoreTypes, "u");
-  fields[0] = std::string("OnlineScores");
-  for (int t = 1; t <= kScoreTypes; ++t) {
-    for (int k = 0; k < kScoreRanks; ++k) {
-      const int at = 1 + G::kOnlineBlockFields * (t - 1) + G::kOnlineEntryFields * k;
-      fields[at + 1].clear();
-      fields[at + 2] = std::string(1, '0');
-    }
-  }
-  for (const Entry& e : entries) {
-    const int at = 1 + G::kOnlineBlockFields * (e.type - 1) + G::kOnlineEntryFields * e.rank;
-    fields[at + 1] = e.name;
-    fields[at + 2] = e.score;
-  }
-  std::string text;
-  for (size_t i = 0; i < fields.size(); ++i) text += (i ? "{" : "") + fields[i];
-  return text;
-}
 
 class OnlineScores : public ::testing::Test {
  protected:

@@ -1,14 +1,18 @@
-// The asynchronous event registry (order of polling, the re-entrancy guard) and
-// detached threads (a finished thread starts again with a null result).
+// The asynchronous event registry (order of polling, the re-entrancy guard, removal
+// during a poll) and detached threads (a finished thread starts again with a null result).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "net/async_event.h"
 #include "net/thread.h"
+#include "net_test_support.h"
 
 namespace {
 
@@ -48,6 +52,78 @@ TEST(AsyncEvents, APollFromInsideAPollReturnsAtOnce) {
   vo_asyncevent_UpdateAsyncEvents();
   EXPECT_EQ(log, "rn") << "the inner poll must neither recurse nor poll the others early";
   EXPECT_EQ(vo_asyncevent__current.get(), nullptr);
+}
+
+// A source that logs its name and then runs an action, once, on its next poll.
+class ActingSource : public Object, public c_IAsyncEventSource {
+ public:
+  ActingSource(std::string* log, char name) : log_(log), name_(name) {}
+  std::function<void()> action;
+  void p_UpdateAsyncEvents() override {
+    log_->push_back(name_);
+    if (action) std::exchange(action, nullptr)();
+  }
+
+ private:
+  std::string* log_;
+  char name_;
+};
+
+// Four sources a b c d; during the first poll, the source `actor` takes out `removed`.
+// The rest of that poll and the next one show who was skipped or polled twice.
+struct RemovalCase {
+  const char* what;
+  int actor;
+  int removed;
+  const char* log;  // both polls
+};
+
+constexpr RemovalCase kRemovals[] = {
+    {"the polled source takes itself out", 1, 1, "abcd" "acd"},
+    {"the polled source takes out one polled before it", 2, 0, "abcd" "bcd"},
+    {"the polled source takes out the next one", 1, 2, "abd" "abd"},
+    {"the first source takes itself out", 0, 0, "abcd" "bcd"},
+    {"the last source takes itself out", 3, 3, "abcd" "abc"},
+    {"the last source takes out the first", 3, 0, "abcd" "bcd"},
+};
+
+TEST(AsyncEvents, ARemovalDuringAPollSkipsNoSourceAndPollsNoneTwice) {
+  for (const RemovalCase& c : kRemovals) {
+    SCOPED_TRACE(c.what);
+    const int before = nettest::RegisteredSources();
+    std::string log;
+    std::vector<ActingSource*> sources;
+    for (char name : {'a', 'b', 'c', 'd'}) {
+      sources.push_back(new ActingSource(&log, name));
+      vo_asyncevent_AddAsyncEventSource(sources.back());
+    }
+    // Only these four write to the log; sources of earlier tests are polled too but
+    // do not show.
+    ActingSource* removed = sources[c.removed];
+    sources[c.actor]->action = [removed] { vo_asyncevent_RemoveAsyncEventSource(removed); };
+    vo_asyncevent_UpdateAsyncEvents();
+    vo_asyncevent_UpdateAsyncEvents();
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(vo_asyncevent__current.get(), nullptr);
+    EXPECT_EQ(vo_asyncevent__index, -1);
+    for (ActingSource* s : sources) vo_asyncevent_RemoveAsyncEventSource(s);
+    EXPECT_EQ(nettest::RegisteredSources(), before);
+  }
+}
+
+TEST(AsyncEvents, ARemovedSourceMayBeAddedAgainAndAnUnknownOneIsIgnored) {
+  std::string log;
+  ActingSource* s = new ActingSource(&log, 's');
+  const int before = nettest::RegisteredSources();
+  vo_asyncevent_RemoveAsyncEventSource(s);
+  EXPECT_EQ(nettest::RegisteredSources(), before);
+  vo_asyncevent_AddAsyncEventSource(s);
+  vo_asyncevent_RemoveAsyncEventSource(s);
+  vo_asyncevent_AddAsyncEventSource(s);  // not "already active"
+  vo_asyncevent_UpdateAsyncEvents();
+  EXPECT_EQ(log, "s");
+  vo_asyncevent_RemoveAsyncEventSource(s);
+  EXPECT_EQ(nettest::RegisteredSources(), before);
 }
 
 // A body that counts its runs, notes whether the result was null when it began, and

@@ -369,4 +369,47 @@ TEST_F(HttpTest, AFinishedRequestIsReusedAcrossCollections) {
   g_request = nullptr;
 }
 
+// A long run of requests, answered, refused and timed out in turn, with a full
+// collection before every poll: each request and its socket leave the registry once
+// they are done, so the registry ends as it began instead of growing by two per
+// request, and nothing a worker still uses is collected under it.
+TEST_F(HttpTest, ALongRunOfRequestsKeepsTheRegistryFlat) {
+  nettest::g_collectWhilePumping = true;
+  gc_mark();
+  VoHeadlessGame host;  // the clock of the deadline
+  double now = 100.0;
+  host.SetTime(now);
+  const int before = nettest::RegisteredSources();
+  int most = before;
+  const auto registered = [&] {
+    const int n = nettest::RegisteredSources();
+    if (n > most) most = n;
+    return n;
+  };
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    LoopbackServer server;
+    gc_root<Completions> done(new Completions);
+    const int port = i % 3 == 1 ? nettest::ClosedPort() : server.port();
+    gc_root<c_HttpRequest> r(
+        (new c_HttpRequest)->m_new2(String("GET"), String(("srv:" + std::to_string(port) + "/").c_str()), done));
+    r->p_Send();
+    if (i % 3 == 0) {  // answered
+      ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+      ASSERT_TRUE(server.Send("HTTP/1.0 200 OK\r\n\r\nOnlineScores{a{1"));
+      server.Close();
+    } else if (i % 3 == 2) {  // silent until the deadline
+      ASSERT_TRUE(Pump(server.Receives("\r\n\r\n")));
+      now += kHttpTimeout / 1000.0;
+      host.SetTime(now);
+    }
+    ASSERT_TRUE(Pump([&] { return done->count > 0; }));
+    EXPECT_EQ(done->count, 1);
+    EXPECT_EQ(Utf8(r->p_ResponseText()), i % 3 == 0 ? "OnlineScores{a{1" : "");
+    ASSERT_TRUE(Pump([&] { return registered() == before; })) << "still registered: " << registered() - before;
+  }
+  EXPECT_LE(most, before + 2) << "one request and its socket at a time";
+  nettest::g_collectWhilePumping = false;
+}
+
 }  // namespace

@@ -40,6 +40,9 @@ inline bool Pump(const std::function<bool()>& pred, std::chrono::milliseconds li
   }
 }
 
+// Sources in the registry now (0 before the first one was ever added).
+inline int RegisteredSources() { return vo_asyncevent__sources ? vo_asyncevent__sources->p_Length2() : 0; }
+
 // A non-blocking TCP listener on 127.0.0.1 with an ephemeral port; connections are
 // accepted and served from the test thread, in between registry polls.
 class LoopbackServer {
