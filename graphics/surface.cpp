@@ -72,12 +72,7 @@ bool gxtkSurface::Loaded() { return true; }
 void gxtkSurface::OnUnsafeLoadComplete() { Bind(); }
 
 void gxtkSurface::SetData(unsigned char* data, int width, int height, int depth) {
-  if (m_data && m_data != data) std::free(m_data);
-  m_data = data;
-  m_width = width;
-  m_height = height;
-  m_depth = depth;
-  m_format = FormatForDepth(depth);
+  SetPremultipliedData(data, width, height, depth);
   Premultiply(data, width, height, depth);
 }
 
