@@ -44,6 +44,16 @@ inline void SetMatrixOf(c_GraphicsContext* c, float ix, float iy, float jx, floa
   c->m_matDirty = 1;
 }
 
+// The current matrix written to out[0..5] in the order it is saved and read: ix, iy, jx, jy, tx, ty.
+inline void CopyMatrixTo(const c_GraphicsContext* c, float* out) {
+  out[0] = c->m_ix;
+  out[1] = c->m_iy;
+  out[2] = c->m_jx;
+  out[3] = c->m_jy;
+  out[4] = c->m_tx;
+  out[5] = c->m_ty;
+}
+
 // The frame `frame` of `image`, or null when the index is outside its frames.
 inline c_Frame* FrameOf(c_Image* image, int frame) {
   if (!image || frame < 0 || frame >= image->m_frames.Length()) return nullptr;
@@ -130,12 +140,7 @@ Array<float> vo_graphics_GetMatrix() {
 int vo_graphics_GetMatrix2(const Array<float>& m) {
   if (m.Length() < kMatrixFloats) return 0;
   const c_GraphicsContext* c = vo_graphics_context;
-  m[0] = c->m_ix;
-  m[1] = c->m_iy;
-  m[2] = c->m_jx;
-  m[3] = c->m_jy;
-  m[4] = c->m_tx;
-  m[5] = c->m_ty;
+  CopyMatrixTo(c, &m[0]);
   return 0;
 }
 
@@ -173,13 +178,7 @@ int vo_graphics_PushMatrix() {
     const int grown = length * 2 >= sp + kMatrixFloats ? length * 2 : sp + kMatrixFloats;
     c->m_matrixStack = c->m_matrixStack.Resize(grown);
   }
-  float* m = &c->m_matrixStack[sp];
-  m[0] = c->m_ix;
-  m[1] = c->m_iy;
-  m[2] = c->m_jx;
-  m[3] = c->m_jy;
-  m[4] = c->m_tx;
-  m[5] = c->m_ty;
+  CopyMatrixTo(c, &c->m_matrixStack[sp]);
   c->m_matrixSp = sp + kMatrixFloats;
   return 0;
 }
