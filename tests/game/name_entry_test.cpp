@@ -12,6 +12,7 @@
 #include "framework/name_entry.h"
 #include "framework/save.h"
 #include "tests/game/menu_fixture.h"
+#include "tests/net/net_test_support.h"  // LoopbackServer
 
 namespace {
 
@@ -26,13 +27,18 @@ constexpr float kBoxY = 300, kSelectedBoxY = 292;
 
 class NameEntryTest : public MenuRowTest<kNameRow> {
  protected:
+  // A finished entry sends the scores. They go to a loopback listener that accepts and
+  // never answers, so the request stays in flight for as long as the test looks at it,
+  // however fast a refused connection would otherwise come back.
   void SetUp() override {
+    setenv(kScoreServerVariable, ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
     MenuRowTest::SetUp();
     if (HasFatalFailure()) return;
     Press(VoKey::Enter);
     ASSERT_EQ(vo_kelp_KELP_OptCred, G::kOverlayName);
     ASSERT_EQ(Box(), 0);
   }
+  void TearDown() override { unsetenv(kScoreServerVariable); }
   int Box() const { return g.MenuPos(kMenuNameBox); }
   static int& Code(int box) { return vo_kelp_KELP_Username[box]; }
   static std::string Name() {
@@ -40,6 +46,8 @@ class NameEntryTest : public MenuRowTest<kNameRow> {
     for (int j = 0; j < kNameShown; ++j) s += static_cast<char>(Code(j) + 32);
     return s;
   }
+
+  nettest::LoopbackServer silent;
 };
 
 TEST_F(NameEntryTest, OpensOnTheFirstBoxOfTheSavedName) {
