@@ -183,7 +183,8 @@ bool QueryValue(std::string_view query, std::string_view key, std::string_view* 
     if (pair.substr(0, eq) != key) continue;
     if (found) return false;
     found = true;
-    *value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    // A key without "=" has an empty value, still a view into the query.
+    *value = pair.substr(eq == std::string_view::npos ? pair.size() : eq + 1);
   }
   return found;
 }
