@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <thread>
 
 namespace scores {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
 constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
+constexpr std::size_t kGatherBelow = 4;  // a writer with fewer pending lets others in first
 
 // The schema, one step per entry, applied in order inside one transaction; a step is
 // never changed once released, later changes are new steps.
@@ -159,7 +161,7 @@ bool SqliteStore::Configure(std::string* error) {
 
 int SqliteStore::SchemaVersion() {
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [this] { return !writing_; });
+  AwaitConnection(lock);
   SqliteStatement s;
   if (!s.Prepare(db_, "PRAGMA user_version") || sqlite3_step(s.get()) != SQLITE_ROW) return -1;
   return sqlite3_column_int(s.get(), 0);
@@ -207,14 +209,22 @@ bool SqliteStore::Prepare(std::string* error) {
 
 bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) {
   std::unique_lock<std::mutex> lock(mutex_);
-  Pending job{&s, nowMs, false, false, nullptr};
+  Pending job(&s, nowMs);
   pending_.push_back(&job);
-  idle_.wait(lock, [&] { return job.done || !writing_; });
+  job.wake.wait(lock, [&] { return job.done || !writing_; });
   if (!job.done) {
     // This thread writes everything pending, its own submission among it, and then
     // what arrived meanwhile, without waking another thread first: a few batches at
     // most, so that its own answer is not held back long.
     writing_ = true;
+    if (pending_.size() < kGatherBelow) {
+      // Let the threads that are about to submit get here first: on a busy server one
+      // transaction then carries several submissions, on an idle one this costs
+      // nothing.
+      lock.unlock();
+      std::this_thread::yield();
+      lock.lock();
+    }
     for (int round = 0; round <= kMaxExtraBatches && !pending_.empty(); ++round) {
       std::vector<Pending*> batch;
       batch.swap(pending_);
@@ -226,17 +236,22 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
       } else {
         for (Pending* p : batch) p->ok = ok;
       }
-      RefreshAfter(batch);
       lock.lock();
       if (cachedGame_ >= 0) Publish();
+      // Each waiter is woken alone, and only once its submission is written. The
+      // waiter cannot return before this thread lets go of the mutex, so its wake-up
+      // is still there to be signalled.
       for (Pending* p : batch) {
         p->done = true;
         if (cachedGame_ == p->submission->game) p->after = published_;
+        if (p != &job) p->wake.notify_one();
       }
-      idle_.notify_all();
     }
     writing_ = false;
-    idle_.notify_all();
+    // Whoever waits next takes the connection: the first pending submission, which
+    // then writes the others too, and every reader.
+    if (!pending_.empty()) pending_.front()->wake.notify_one();
+    if (readers_ > 0) idle_.notify_all();
   }
   if (after) {
     // A batch whose refresh failed leaves the snapshot to a fresh read.
@@ -249,6 +264,12 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
   return job.ok;
 }
 
+void SqliteStore::AwaitConnection(std::unique_lock<std::mutex>& lock) {
+  ++readers_;
+  idle_.wait(lock, [this] { return !writing_; });
+  --readers_;
+}
+
 void SqliteStore::Publish() {
   published_ = std::make_shared<const scores::Boards>(cache_);
   publishedGame_ = cachedGame_;
@@ -259,20 +280,27 @@ bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
     Reset r(begin_);
     if (!StepDone(begin_)) return Fail();
   }
-  for (const Pending* p : batch) {
-    if (!WriteOne(*p->submission, p->nowMs)) {
-      lastError_ = sqlite3_errmsg(db_);
-      Reset r(rollback_);
-      StepDone(rollback_);
-      return false;
-    }
+  // The write lock is held from here on, so no other connection commits until this
+  // transaction ends: whether the cache is still the database's is decided now, and
+  // the boards are read back inside the transaction, which spares the locking of a
+  // read transaction per statement afterwards.
+  const bool fresh = !batch.empty() && CacheIsFresh(batch.front()->submission->game);
+  cachedGame_ = -1;  // until the refresh below is committed
+  bool ok = true;
+  for (const Pending* p : batch) ok = ok && WriteOne(*p->submission, p->nowMs);
+  const bool refreshed = ok && fresh && Refresh(batch);
+  if (ok) {
+    Reset r(commit_);
+    ok = StepDone(commit_);
   }
-  Reset r(commit_);
-  if (StepDone(commit_)) return true;
-  lastError_ = sqlite3_errmsg(db_);
-  Reset rb(rollback_);
-  StepDone(rollback_);
-  return false;
+  if (!ok) {
+    lastError_ = sqlite3_errmsg(db_);
+    Reset rb(rollback_);
+    StepDone(rollback_);
+    return false;
+  }
+  if (refreshed) cachedGame_ = batch.front()->submission->game;
+  return true;
 }
 
 bool SqliteStore::WriteOne(const Submission& s, std::int64_t nowMs) {
@@ -299,32 +327,26 @@ bool SqliteStore::WriteOne(const Submission& s, std::int64_t nowMs) {
   return true;
 }
 
-void SqliteStore::RefreshAfter(const std::vector<Pending*>& batch) {
+bool SqliteStore::Refresh(const std::vector<Pending*>& batch) {
   // Only the batch's players changed: their boards and the counts are read again, the
   // rest of the cache stays (scores never fall, so no one else enters a top five). A
   // rename may have touched any board a player is listed on.
-  if (batch.empty()) return;
   const int game = batch.front()->submission->game;
-  if (!CacheIsFresh(game)) {
-    cachedGame_ = -1;  // another connection wrote too: the next read reads everything
-    return;
+  for (const Pending* p : batch) {
+    if (p->submission->game != game) return false;  // the cache holds one game
   }
-  bool ok = ReadCounts(game, &cache_);
-  for (int t = 1; ok && t <= kGameTypes; ++t) {
+  if (!ReadCounts(game, &cache_)) return false;
+  for (int t = 1; t <= kGameTypes; ++t) {
     Board& board = cache_[static_cast<std::size_t>(t - 1)];
     bool touched = false;
     for (const Pending* p : batch) {
       const Submission& s = *p->submission;
-      if (s.game != game) {
-        ok = false;
-        break;
-      }
-      touched = touched || (p->ok && s.scores[static_cast<std::size_t>(t - 1)].score > 0);
+      touched = touched || s.scores[static_cast<std::size_t>(t - 1)].score > 0;
       for (const BoardEntry& e : board.top) touched = touched || e.identity == s.identity;
     }
-    if (ok && touched) ok = ReadTop(game, t, &board);
+    if (touched && !ReadTop(game, t, &board)) return false;
   }
-  if (!ok) cachedGame_ = -1;
+  return true;
 }
 
 bool SqliteStore::CacheIsFresh(int game) {
@@ -389,7 +411,7 @@ SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
   // While a batch is being written its writer owns the connection; the last published
   // boards are then the answer (the writer publishes newer ones when it is done).
   if (writing_ && published_ && publishedGame_ == game) return published_;
-  idle_.wait(lock, [this] { return !writing_; });
+  AwaitConnection(lock);
   if (!CacheIsFresh(game)) {
     if (!ReadAll(game)) return nullptr;
     Publish();
@@ -399,7 +421,7 @@ SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
 
 std::string SqliteStore::LastError() {
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [this] { return !writing_; });
+  AwaitConnection(lock);
   return lastError_;
 }
 

@@ -67,16 +67,21 @@ class SqliteStore final : public ScoreStore {
   // and are then written together in the next one, so a busy server pays one commit
   // for many submissions.
   struct Pending {
+    Pending(const Submission* s, std::int64_t now) : submission(s), nowMs(now) {}
     const Submission* submission;
     std::int64_t nowMs;
     bool done = false;
     bool ok = false;
-    Snapshot after;
+    Snapshot after = nullptr;
+    std::condition_variable wake;  // its thread waits here for the write or its turn
   };
   bool WriteBatch(const std::vector<Pending*>& batch);
   bool WriteOne(const Submission& s, std::int64_t nowMs);
-  void RefreshAfter(const std::vector<Pending*>& batch);
+  // Reads back, inside the batch's transaction, what its writes changed in the cache.
+  bool Refresh(const std::vector<Pending*>& batch);
   void Publish();
+  // Waits, with `lock` on mutex_, until no batch is being written.
+  void AwaitConnection(std::unique_lock<std::mutex>& lock);
 
   // Declared first, so it closes the connection after every statement is finalised.
   std::unique_ptr<sqlite3, CloseDatabase> owner_;
@@ -85,7 +90,8 @@ class SqliteStore final : public ScoreStore {
   // thread that set writing_, or else to whoever holds the mutex while writing_ is
   // false. The upsert itself keeps the maximum even across processes.
   std::mutex mutex_;
-  std::condition_variable idle_;
+  std::condition_variable idle_;  // readers wait here for the connection
+  int readers_ = 0;                // how many
   bool writing_ = false;
   std::vector<Pending*> pending_;
 

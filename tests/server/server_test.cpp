@@ -5,6 +5,7 @@
 // restart keeping every score.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "server_fixture.h"
@@ -182,6 +183,46 @@ TEST_P(BackendTest, ConcurrentSubmissionsOfOnePlayerKeepTheMaximum) {
   EXPECT_EQ(boards[1].top[0].score, 2000);
   EXPECT_EQ(boards[1].top[0].second, 0);
   EXPECT_EQ(boards[0].players, 1);
+}
+
+// Many players at once, straight through the store, so that submissions are written
+// in shared transactions: each answer already holds its own submission, and nothing
+// is lost or counted twice.
+TEST_P(BackendTest, ConcurrentPlayersEachGetAnAnswerWithTheirOwnScore) {
+  constexpr int kThreads = 12;
+  constexpr int kEach = 15;
+  std::vector<std::thread> threads;
+  std::atomic<int> stale{0}, failed{0};
+  for (int c = 0; c < kThreads; ++c) {
+    threads.emplace_back([&, c] {
+      for (int i = 0; i < kEach; ++i) {
+        char identity[18];
+        std::snprintf(identity, sizeof identity, "20240309%02d%07d", c, i);
+        Submission s = Player(identity, "player " + std::to_string(c));
+        const int score = 1 + c * kEach + i;
+        const std::size_t own = 3 + static_cast<std::size_t>(c) % 14;
+        s.scores[0] = {score, 1};
+        s.scores[own] = {score, 2};
+        scores::ScoreStore::Snapshot after;
+        if (!store_->Submit(s, 1000 + i, &after) || !after) {
+          ++failed;
+          continue;
+        }
+        // Each thread has a board of its own (12 threads, 14 microgame boards) where its
+        // scores only rise: the answer must lead with this very submission there.
+        const scores::Board& mine = (*after)[own];
+        const bool leads = !mine.top.empty() && mine.top[0].identity == identity && mine.top[0].score == score;
+        if (!leads || (*after)[0].top.empty() || (*after)[0].top[0].score < score) ++stale;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(stale, 0);
+  scores::Boards boards;
+  ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
+  EXPECT_EQ(boards[0].players, kThreads * kEach);
+  EXPECT_EQ(boards[0].top[0].score, kThreads * kEach);
 }
 
 TEST_P(BackendTest, TheRateLimitAnswers429AndRefills) {
