@@ -6,11 +6,13 @@
 // one database, the clients split between them). Prints requests per second and
 // p50/p99 latency of each, and checks that every answered submission was stored.
 //
-// Usage: bench_scores [SECONDS_PER_PHASE [WORKERS [PG_SYNC]]]
-//   defaults 5, the server's 16 and "sync"; PG_SYNC "nosync" runs PostgreSQL without
-//   its commit syncs (fsync and synchronous_commit off), to show what they cost.
+// Usage: bench_scores [SECONDS_PER_PHASE [WORKERS [PG_SYNC [PHASES]]]]
+//   defaults 5, the server's 16, "sync" and "all"; PG_SYNC "nosync" runs PostgreSQL
+//   without its commit syncs (fsync and synchronous_commit off), to show what they
+//   cost; PHASES "sqlite" runs only the bound and SQLite (no PostgreSQL is started).
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,8 +48,16 @@ struct Phase {
   long ok = 0;
   long failed = 0;
   double seconds = 0;
+  double cpuSeconds = 0;  // of the whole process: clients, servers and their databases' threads
   std::vector<double> latenciesMs;
 };
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // One HTTP/1.0 GET on a fresh connection, read until the server closes; true for 200.
 bool Exchange(int port, const std::string& request) {
@@ -76,6 +86,7 @@ template <class MakeRequest>
 Phase Run(const std::vector<int>& ports, double seconds, MakeRequest makeRequest) {
   std::vector<Phase> parts(kClients);
   std::vector<std::thread> threads;
+  const double cpuStart = ProcessCpuSeconds();
   const auto start = Clock::now();
   const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   for (int c = 0; c < kClients; ++c) {
@@ -93,6 +104,7 @@ Phase Run(const std::vector<int>& ports, double seconds, MakeRequest makeRequest
   for (std::thread& t : threads) t.join();
   Phase all;
   all.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  all.cpuSeconds = ProcessCpuSeconds() - cpuStart;
   for (Phase& p : parts) {
     all.ok += p.ok;
     all.failed += p.failed;
@@ -105,6 +117,7 @@ void Add(Phase* total, const Phase& part) {
   total->ok += part.ok;
   total->failed += part.failed;
   total->seconds += part.seconds;
+  total->cpuSeconds += part.cpuSeconds;
   total->latenciesMs.insert(total->latenciesMs.end(), part.latenciesMs.begin(), part.latenciesMs.end());
 }
 
@@ -114,9 +127,9 @@ double Percentile(const std::vector<double>& sorted, double q) {
 }
 
 void Print(const char* what, const Phase& p) {
-  std::printf("%-28s %8ld ok %6ld failed in %5.2f s: %8.0f req/s, p50 %6.2f ms, p99 %6.2f ms\n", what, p.ok, p.failed,
-              p.seconds, static_cast<double>(p.ok) / p.seconds, Percentile(p.latenciesMs, 0.50),
-              Percentile(p.latenciesMs, 0.99));
+  std::printf("%-28s %8ld ok %6ld failed in %5.2f s: %8.0f req/s, p50 %6.2f ms, p99 %6.2f ms, CPU %5.0f us/req\n",
+              what, p.ok, p.failed, p.seconds, static_cast<double>(p.ok) / p.seconds, Percentile(p.latenciesMs, 0.50),
+              Percentile(p.latenciesMs, 0.99), p.ok ? 1e6 * p.cpuSeconds / static_cast<double>(p.ok) : 0);
 }
 
 // The library's server with the listen queue widened as the score server does it.
@@ -133,6 +146,7 @@ int main(int argc, char** argv) {
   ServerOptions defaults;
   if (argc > 2) defaults.workers = std::max(1, std::min(256, std::atoi(argv[2])));
   const bool pgSync = argc <= 3 || std::string(argv[3]) != "nosync";
+  const bool withPostgres = argc <= 4 || std::string(argv[4]) != "sqlite";
   const ScrambleSteps steps = StepsFor(kDefaultScoreKeyword, kGameNumber);
 
   auto payloadOf = [&](int client, long i) {
@@ -151,7 +165,7 @@ int main(int argc, char** argv) {
   // Before any thread: the cluster's guardian is forked here.
   std::string error;
   pgtest::PostgresCluster cluster;
-  if (!cluster.Prepare(&error)) {
+  if (withPostgres && !cluster.Prepare(&error)) {
     std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
     return 1;
   }
@@ -176,15 +190,17 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/skarnel-bench-scores-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string dir = pattern;
-  if (!cluster.Create(&error, /*durable=*/pgSync) || !cluster.CreateDatabase("bench_one", &error) ||
-      !cluster.CreateDatabase("bench_two", &error)) {
+  if (withPostgres && (!cluster.Create(&error, /*durable=*/pgSync) || !cluster.CreateDatabase("bench_one", &error) ||
+                       !cluster.CreateDatabase("bench_two", &error))) {
     std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
     return 1;
   }
   std::vector<std::unique_ptr<ScoreStore>> stores;
   stores.push_back(SqliteStore::Open(dir + "/scores.db", &error));
-  if (stores.back()) stores.push_back(PostgresStore::Open(cluster.Uri("bench_one"), defaults.workers, &error));
-  for (int i = 0; i < 2 && stores.back(); ++i) {
+  if (withPostgres && stores.back()) {
+    stores.push_back(PostgresStore::Open(cluster.Uri("bench_one"), defaults.workers, &error));
+  }
+  for (int i = 0; withPostgres && i < 2 && stores.back(); ++i) {
     stores.push_back(PostgresStore::Open(cluster.Uri("bench_two"), defaults.workers, &error));
   }
   if (!stores.back()) {
@@ -224,9 +240,12 @@ int main(int argc, char** argv) {
   std::vector<Target> targets = {
       {"constant text (upper bound)", {plainPort}, {}, {}},
       {"SQLite, one server", {servers[0]->Port()}, {stores[0].get()}, {}},
-      {"PostgreSQL, one server", {servers[1]->Port()}, {stores[1].get()}, {}},
-      {"PostgreSQL, two servers", {servers[2]->Port(), servers[3]->Port()}, {stores[2].get(), stores[3].get()}, {}},
   };
+  if (withPostgres) {
+    targets.push_back({"PostgreSQL, one server", {servers[1]->Port()}, {stores[1].get()}, {}});
+    targets.push_back(
+        {"PostgreSQL, two servers", {servers[2]->Port(), servers[3]->Port()}, {stores[2].get(), stores[3].get()}, {}});
+  }
   long sequence = 0;  // distinct players across slices
   for (int slice = 0; slice < kSlices; ++slice) {
     for (Target& t : targets) {
@@ -262,7 +281,7 @@ int main(int argc, char** argv) {
     allStored = allStored && stored == t.phase.ok;
   }
   stores.clear();
-  cluster.Destroy();
+  if (withPostgres) cluster.Destroy();
   std::filesystem::remove_all(dir);
   return allStored ? 0 : 1;
 }
