@@ -236,8 +236,13 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
       } else {
         for (Pending* p : batch) p->ok = ok;
       }
+      // The copy is made before taking the mutex, which new submitters need to queue.
+      Snapshot boards = cachedGame_ >= 0 ? std::make_shared<const scores::Boards>(cache_) : nullptr;
       lock.lock();
-      if (cachedGame_ >= 0) Publish();
+      if (boards) {
+        published_ = std::move(boards);
+        publishedGame_ = cachedGame_;
+      }
       // Each waiter is woken alone, and only once its submission is written. The
       // waiter cannot return before this thread lets go of the mutex, so its wake-up
       // is still there to be signalled.
