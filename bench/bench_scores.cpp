@@ -48,7 +48,7 @@ struct Phase {
   long ok = 0;
   long failed = 0;
   double seconds = 0;
-  double cpuSeconds = 0;  // of the whole process: clients, servers and their databases' threads
+  double cpuSeconds = 0;  // of this process: the clients, the servers, SQLite (not the PostgreSQL server)
   std::vector<double> latenciesMs;
 };
 
