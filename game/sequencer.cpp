@@ -11,6 +11,8 @@
 //   won (state 1)                timer - 15 and 3 points per update while timer >= 0,
 //                                then the next introduction starts
 //   lost (state 2)               the game-over sequence starts
+#include <functional>
+
 #include "audio/sound.h"          // vo_audio_StopMusic
 #include "framework/controls.h"
 #include "framework/convert.h"    // kelp::TruncToInt
@@ -170,7 +172,7 @@ void c_MyGame::RunMicrogame(int id) {
     p_Game_Skel();
     return;
   }
-  (this->*kMicrogameTable[id].play)();
+  std::invoke(kMicrogameTable[id].play, this);
 }
 
 // Per control, before the microgame runs (period 8):

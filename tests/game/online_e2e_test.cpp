@@ -19,13 +19,13 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "framework/save.h"
 #include "tests/game/game_driver.h"
 #include "tests/support/e2e_program.h"
+#include "tests/support/log_text.h"
 
 namespace {
 
@@ -159,11 +159,13 @@ class OnlineProgramTest : public ::testing::Test {
   // The server on a port of its own choosing; the game is told where it is.
   void StartServer() {
     ASSERT_TRUE(server.Start({SCORES_PATH, "--listen", "127.0.0.1:0", "--database", (work / "scores.db").string()}, work));
-    std::smatch m;
-    const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-    ASSERT_TRUE(server.WaitFor([&](const std::string& out) { return std::regex_search(out, m, listening); }, 20))
+    constexpr const char* kListening = "listening on 127.0.0.1:";
+    // The line is complete once its ", database" follows the port.
+    ASSERT_TRUE(server.WaitFor(
+        [&](const std::string& out) { return out.find(", database", out.find(kListening)) != std::string::npos; }, 20))
         << server.output;
-    port = std::stoi(m[1]);
+    port = testsupport::NumberAfter(server.output, kListening);
+    ASSERT_GT(port, 0) << server.output;
     setenv(kScoreServerVariable, ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
   }
   // Waits until the server has answered `n` submissions.

@@ -5,14 +5,30 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
 
 #include "program.h"
+#include "tests/support/log_text.h"
 #include "server_fixture.h"
 
 namespace {
 
 using namespace servertest;
+using testsupport::NumberAfter;
+
+// Whether `text` has a line `head` + a time in milliseconds ("0.42ms") + `tail`.
+bool HasTimedLine(const std::string& text, const std::string& head, const std::string& tail) {
+  for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    if (at > 0 && text[at - 1] != '\n') continue;
+    std::size_t end = at + head.size();
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+    if (end > at + head.size() && text.compare(end, 2, "ms") == 0 && text.compare(end + 2, tail.size(), tail) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 TEST(ProgramTest, HelpVersionAndBadFlags) {
   {
@@ -40,9 +56,8 @@ TEST(ProgramTest, ServesLogsAndStopsCleanlyOnEitherSignal) {
     Program p({"--listen", "127.0.0.1:0", "--database", db});
     ASSERT_TRUE(p.WaitFor("listening on 127.0.0.1:")) << p.output;
     ASSERT_TRUE(p.WaitFor(", database"));
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(p.output, m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)")));
-    const int port = std::stoi(m[1]);
+    const int port = NumberAfter(p.output, "listening on 127.0.0.1:");
+    ASSERT_GT(port, 0) << p.output;
 
     scores::Submission s = Player("20240309140507123", "Ada");
     s.scores[0] = {42, 1};
@@ -50,8 +65,7 @@ TEST(ProgramTest, ServesLogsAndStopsCleanlyOnEitherSignal) {
     ASSERT_EQ(Get(port, target).status, 200);
     ASSERT_EQ(Get(port, "/Scores.php?Game=0518&Score=nonsense").status, 400);
     ASSERT_TRUE(p.WaitFor("GET /Scores.php 400"));
-    EXPECT_TRUE(std::regex_search(p.output, std::regex("skarnel-scores: GET /Scores\\.php 200 [0-9.]+ms 127\\.0\\.0\\.1\n")))
-        << p.output;
+    EXPECT_TRUE(HasTimedLine(p.output, "skarnel-scores: GET /Scores.php 200 ", " 127.0.0.1\n")) << p.output;
     EXPECT_EQ(p.output.find(target.substr(30, 40)), std::string::npos);  // no payload in the log
     EXPECT_EQ(p.output.find("nonsense"), std::string::npos);
 
