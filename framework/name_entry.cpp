@@ -147,7 +147,7 @@ int vo_kelp_EnterName() {
   }
 
   // ---- box movement and editing, one per press ----
-  auto act = [&latch]() {
+  auto act = [&]() {
     latch[kLatchNameKeys] = 1;
     vo_kelp_PlaySFX(kSfxMove);
   };
