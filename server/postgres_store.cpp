@@ -54,8 +54,8 @@ constexpr const char* kStep1[] = {
     "  ON CONFLICT (game, type, shard) DO UPDATE SET players = boards.players + 1;"
     "  RETURN NULL;"
     " END $$",
-    "CREATE TRIGGER scores_count_players AFTER INSERT ON scores"
-    " FOR EACH ROW EXECUTE FUNCTION scores_count_player()",
+    ("CREATE TRIGGER scores_count_players AFTER INSERT ON scores"
+     " FOR EACH ROW EXECUTE FUNCTION scores_count_player()"),
 };
 constexpr SchemaStep kSchemaSteps[] = {
     {kStep1, std::size(kStep1)},
