@@ -145,9 +145,12 @@ TEST_F(NetworkFaults, TheGameGoesOnAndKeepsItsBoardThroughEveryFault) {
 
     if (c.fault == Fault::kRefused) {
       PointAt(nettest::ClosedPort());
+      // A refused connection may come back within the very update that sent it, so
+      // what shows the request went out is the new request, not the sending flag.
+      const c_HttpRequest* previous = g.game->m_request;
       vo_kelp_KELP_ForceSend = 1;
       Step();
-      ASSERT_EQ(vo_kelp_KELP_CanSend, 0) << "nothing went out";
+      ASSERT_NE(g.game->m_request, previous) << "nothing went out";
       ASSERT_TRUE(UpdateUntilAnswered());
     } else {
       ASSERT_TRUE(SubmitAndAccept());
