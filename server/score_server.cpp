@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -325,6 +326,9 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
       : http_(http), stream_(std::move(socket)), peer_(std::move(peer)), key_(std::move(key)) {
     head_.header_limit(static_cast<std::uint32_t>(kMaxHeadBytes));
     head_.eager(false);
+    // A body is never read, so its announced size does not matter: a POST gets its
+    // 405 whatever it claims to carry.
+    head_.body_limit(std::numeric_limits<std::uint64_t>::max());
     http_.metrics_.ConnectionOpened();
   }
   ~Session() {
@@ -354,9 +358,9 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
   void OnHead(const error_code& ec) {
     started_ = std::chrono::steady_clock::now();
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-      // The request line alone past the bound is a target too long.
-      const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-      const bool lineEnded = seen.find('\n') != std::string_view::npos;
+      // The request line alone past the bound is a target too long; the parser has
+      // seen the line when it ended within the bound.
+      const bool lineEnded = !head_.methodText.empty();
       Finish(Route::kOther, lineEnded ? Plain(431, "request head too large") : Plain(414, "request target too long"));
       return;
     }
