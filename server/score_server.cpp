@@ -178,12 +178,20 @@ class ScoreServer::Http {
       adminAllow_.push_back(*parsed);
     }
     error_code ec;
-    const auto address = asio::ip::make_address(options_.host, ec);
-    if (ec) {
-      *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": not an address";
-      return false;
+    tcp::endpoint at;
+    if (const auto address = ParseAddress(options_.host)) {
+      at = tcp::endpoint(*address, static_cast<unsigned short>(options_.port));
+    } else {
+      // A host name ("localhost"): its first address, resolved once at start.
+      tcp::resolver resolver(io_);
+      const auto found = resolver.resolve(options_.host, std::to_string(options_.port), ec);
+      if (ec || found.empty()) {
+        *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " +
+                 (ec ? ec.message() : std::string("no address"));
+        return false;
+      }
+      at = found.begin()->endpoint();
     }
-    const tcp::endpoint at(address, static_cast<unsigned short>(options_.port));
     acceptor_.open(at.protocol(), ec);
     if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(at, ec);

@@ -48,7 +48,14 @@ TEST(OptionsTest, FlagsDefaultsAndErrors) {
   EXPECT_EQ(cl.database, "/x/y.db");
   EXPECT_EQ(cl.server.rateLimitPerMinute, 0);
 
-  const char* bad[][2] = {{"--listen", "nowhere"}, {"--frobnicate", "1"}, {"--workers", "0"}, {"--database", ""}};
+  const char* operators[] = {"skarnel-scores", "--trust-proxy", "10.0.0.5", "--admin-allow=127.0.0.1,::1"};
+  ASSERT_TRUE(ParseCommandLine(4, operators, &cl, &error)) << error;
+  EXPECT_EQ(cl.server.trustProxy, "10.0.0.5");
+  EXPECT_EQ(cl.server.adminAllow, (std::vector<std::string>{"127.0.0.1", "::1"}));
+
+  const char* bad[][2] = {{"--listen", "nowhere"}, {"--frobnicate", "1"}, {"--workers", "0"}, {"--database", ""},
+                          {"--trust-proxy", "balancer.example"}, {"--admin-allow", "127.0.0.1,"},
+                          {"--admin-allow", "10.0.0.0/8"}};
   for (auto& b : bad) {
     const char* argv[] = {"skarnel-scores", b[0], b[1]};
     error.clear();

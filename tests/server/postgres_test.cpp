@@ -215,12 +215,14 @@ TEST_F(PostgresTest, TheDatabaseGoingAwayGives503UntilItIsBack) {
     const Reply page = Get(servers.port(i), "/");
     EXPECT_EQ(page.status, 503);
     EXPECT_EQ(page.body, "storage unavailable, try again later\n");
+    EXPECT_EQ(Get(servers.port(i), "/healthz").status, 503);
   }
 
   ASSERT_TRUE(cluster->Start()) << cluster->Log();
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(waitForStatus(servers.port(i), 200)) << i;
     EXPECT_EQ(Get(servers.port(i), "/").status, 200);
+    EXPECT_EQ(Get(servers.port(i), "/healthz").status, 200);
   }
   stop = true;
   for (std::thread& t : clients) t.join();

@@ -5,7 +5,9 @@
 // restart keeping every score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "server_fixture.h"
@@ -278,6 +280,90 @@ TEST_P(BackendTest, IdleClientsDoNotHoldTheServer) {
   }
   EXPECT_EQ(Exchange(port(), "GET / HTTP/1.0\r\n\r\n", std::chrono::seconds(20)).status, 200);
   for (int fd : idle) ::close(fd);
+}
+
+// The value of the sample `series` (name and labels as written) in a scrape; -1 when
+// it is missing.
+double Sample(const std::string& scrape, const std::string& series) {
+  const std::size_t at = scrape.find("\n" + series + " ");
+  return at == std::string::npos ? -1 : std::atof(scrape.c_str() + at + series.size() + 2);
+}
+
+TEST_P(BackendTest, HealthAndMetricsFollowTheRequests) {
+  const Reply health = Get(port(), "/healthz");
+  EXPECT_EQ(health.status, 200);
+  EXPECT_EQ(health.body, "ok\n");
+  const std::string before = Get(port(), "/metrics").body;
+
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {10, 1};
+  ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
+  ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
+  ASSERT_EQ(Get(port(), "/Scores.php?Game=0518&Score=nonsense").status, 400);
+  ASSERT_EQ(Get(port(), "/nowhere").status, 404);
+  const Reply metrics = Get(port(), "/metrics");
+  ASSERT_EQ(metrics.status, 200);
+  EXPECT_NE(metrics.head.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
+  const std::string& m = metrics.body;
+  const struct {
+    const char* series;
+    double moved;
+  } expected[] = {
+      {"skarnel_scores_requests_total{route=\"/Scores.php\",status=\"200\"}", 2},
+      {"skarnel_scores_requests_total{route=\"/Scores.php\",status=\"400\"}", 1},
+      {"skarnel_scores_requests_total{route=\"other\",status=\"404\"}", 1},
+      {"skarnel_scores_request_duration_seconds_count{route=\"/Scores.php\"}", 3},
+      {"skarnel_scores_request_duration_seconds_bucket{route=\"/Scores.php\",le=\"+Inf\"}", 3},
+      {"skarnel_scores_submissions_stored_total", 2},
+      {"skarnel_scores_store_errors_total", 0},
+      {"skarnel_scores_rate_limited_total", 0},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.series);
+    const double was = std::max(0.0, Sample(before, e.series));
+    EXPECT_EQ(Sample(m, e.series) - was, e.moved) << m;
+  }
+  EXPECT_GE(Sample(m, "skarnel_scores_open_connections"), 1);  // this very scrape
+}
+
+TEST_P(BackendTest, OperatorEndpointsCanBeKeptToGivenAddresses) {
+  options_.adminAllow = {"127.0.0.2", "::1"};
+  options_.rateLimitPerMinute = 1;
+  Restart();
+  EXPECT_EQ(Get(port(), "/healthz").status, 403);
+  EXPECT_EQ(Get(port(), "/metrics").status, 403);
+  EXPECT_EQ(Get(port(), "/").status, 200);
+  options_.adminAllow = {"127.0.0.1"};
+  Restart();
+  // Neither endpoint counts against the rate limit.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Get(port(), "/healthz").status, 200);
+    EXPECT_EQ(Get(port(), "/metrics").status, 200);
+  }
+}
+
+TEST_P(BackendTest, ATrustedBalancersForwardedAddressIsTheClient) {
+  options_.rateLimitPerMinute = 1;
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {10, 1};
+  auto submitAs = [&](const std::string& forwarded) {
+    return Exchange(port(), "GET " + SubmitTarget(s) + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + forwarded +
+                                "\r\n\r\n")
+        .status;
+  };
+  options_.trustProxy = "127.0.0.1";
+  Restart();
+  EXPECT_EQ(submitAs("203.0.113.1"), 200);
+  EXPECT_EQ(submitAs("203.0.113.1"), 429);
+  EXPECT_EQ(submitAs("203.0.113.2"), 200);
+  EXPECT_EQ(submitAs("203.0.113.3, 203.0.113.1"), 429);  // the balancer's entry is the last
+  EXPECT_EQ(submitAs("2001:db8:1:2::1"), 200);
+  EXPECT_EQ(submitAs("2001:db8:1:2::ffff"), 429);          // one IPv6 /64, one client
+  // A connection that is not the balancer's cannot choose its address.
+  options_.trustProxy = "127.0.0.2";
+  Restart();
+  EXPECT_EQ(submitAs("203.0.113.1"), 200);
+  EXPECT_EQ(submitAs("203.0.113.2"), 429);
 }
 
 TEST_P(BackendTest, ARestartKeepsEveryStoredScore) {
