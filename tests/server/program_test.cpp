@@ -1,11 +1,18 @@
 // The skarnel-scores program itself: --help and --version, a refused flag, and a run
 // that logs one line per request (without the payload) and stops cleanly on SIGINT
-// and on SIGTERM.
+// and on SIGTERM; its /metrics scrape as promtool reads it; a listener that fails
+// ends it with an error.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <string>
 
 #include "program.h"
@@ -91,6 +98,90 @@ TEST(ProgramTest, ServesLogsAndStopsCleanlyOnEitherSignal) {
     ASSERT_EQ(boards[0].top.size(), 1u);
     EXPECT_EQ(boards[0].top[0].score, 42);
   }
+}
+
+// Runs `argv` with `input` as its standard input; its exit code, and its output in
+// `output`.
+int RunWithInput(std::vector<std::string> argv, const std::string& inputPath, std::string* output) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const bool spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  if (!spawned || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ProgramTest, PromtoolAcceptsTheMetrics) {
+  ScratchDir dir;
+  Program p({"--listen", "127.0.0.1:0", "--database", dir.path + "/scores.db"});
+  ASSERT_TRUE(p.WaitFor(", database")) << p.output;
+  const int port = NumberAfter(p.output, "listening on 127.0.0.1:");
+  scores::Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {42, 1};
+  ASSERT_EQ(Get(port, SubmitTarget(s)).status, 200);
+  ASSERT_EQ(Get(port, "/Scores.php?Game=0518&Score=nonsense").status, 400);
+  ASSERT_EQ(Get(port, "/").status, 200);
+  ASSERT_EQ(Get(port, "/healthz").status, 200);
+  const Reply scrape = Get(port, "/metrics");
+  ASSERT_EQ(scrape.status, 200);
+  const std::string file = dir.path + "/scrape.txt";
+  std::ofstream(file, std::ios::binary) << scrape.body;
+  std::string complaints;
+  EXPECT_EQ(RunWithInput({"promtool", "check", "metrics"}, file, &complaints), 0) << complaints;
+  EXPECT_EQ(complaints, "");
+}
+
+// The listening socket, taken out of the running program with pidfd_getfd and shut
+// down: its accept then fails for good (EINVAL), as a listener broken by the system
+// would. The program must say why and end with an error, so that a service manager
+// starts it again.
+TEST(ProgramTest, AListenerThatFailsEndsTheProgramWithAnError) {
+  ScratchDir dir;
+  Program p({"--listen", "127.0.0.1:0", "--database", dir.path + "/scores.db"});
+  ASSERT_TRUE(p.WaitFor(", database")) << p.output;
+  const int port = NumberAfter(p.output, "listening on 127.0.0.1:");
+  ASSERT_EQ(Get(port, "/").status, 200);
+
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, p.Pid(), 0));
+  if (pidfd < 0) GTEST_SKIP() << "pidfd_open is not available here";
+  int listener = -1;
+  constexpr int kMaxDescriptorLooked = 256;
+  for (int fd = 3; fd < kMaxDescriptorLooked && listener < 0; ++fd) {
+    const int mine = static_cast<int>(::syscall(SYS_pidfd_getfd, pidfd, fd, 0));
+    if (mine < 0) continue;
+    int accepting = 0;
+    socklen_t len = sizeof accepting;
+    sockaddr_in a{};
+    socklen_t alen = sizeof a;
+    if (::getsockopt(mine, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting &&
+        ::getsockname(mine, reinterpret_cast<sockaddr*>(&a), &alen) == 0 && ntohs(a.sin_port) == port) {
+      listener = mine;
+    } else {
+      ::close(mine);
+    }
+  }
+  ::close(pidfd);
+  if (listener < 0) GTEST_SKIP() << "the program's descriptors cannot be taken here";
+  ASSERT_EQ(::shutdown(listener, SHUT_RDWR), 0);
+  ::close(listener);
+
+  EXPECT_EQ(p.Wait(), 1) << p.output;
+  EXPECT_NE(p.output.find("the listener failed"), std::string::npos) << p.output;
 }
 
 }  // namespace
