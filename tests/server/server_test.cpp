@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -388,6 +390,97 @@ TEST_P(BackendTest, ARestartKeepsEveryStoredScore) {
 }  // namespace
 
 namespace {
+
+// The real SQLite store behind a gate: every call waits until the test opens it, so
+// the store threads can be held busy on purpose.
+class GatedStore final : public scores::ScoreStore {
+ public:
+  explicit GatedStore(scores::ScoreStore& inner) : inner_(inner) {}
+  bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) override {
+    Wait();
+    return inner_.Submit(s, nowMs, after);
+  }
+  Snapshot CurrentBoards(int game) override {
+    Wait();
+    return inner_.CurrentBoards(game);
+  }
+  bool Ping() override {
+    Wait();
+    return inner_.Ping();
+  }
+  std::string LastError() override { return inner_.LastError(); }
+  int SchemaVersion() override { return inner_.SchemaVersion(); }
+
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  // Waits until `n` calls are held at the gate.
+  bool Holding(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return held_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= n; });
+  }
+
+ private:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;
+    held_.notify_all();
+    opened_.wait(lock, [&] { return open_; });
+  }
+
+  scores::ScoreStore& inner_;
+  std::mutex mutex_;
+  std::condition_variable opened_, held_;
+  bool open_ = false;
+  int waiting_ = 0;
+};
+
+// Two store threads and room for one waiting call: a slow store makes /healthz answer
+// 503 after its second, and a full queue answers 503 at once instead of waiting.
+TEST(StorePoolTest, ASlowStoreFailsTheHealthCheckAndAFullQueueAnswers503AtOnce) {
+  ScratchDir dir;
+  std::string error;
+  auto sqlite = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
+  ASSERT_TRUE(sqlite) << error;
+  GatedStore gated(*sqlite);
+  ManualClock clock;
+  scores::ServerOptions options;
+  options.workers = 2;
+  options.queue = 1;
+  options.keyword = kKeyword;
+  RunningServer server(gated, clock, options);
+
+  Reply first, queued;
+  std::thread a([&] { first = Get(server.port(), "/"); });
+  ASSERT_TRUE(gated.Holding(1));
+  const Reply health = Exchange(server.port(), "GET /healthz HTTP/1.0\r\n\r\n", std::chrono::seconds(10));
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(health.body, "storage unavailable, try again later\n");
+  ASSERT_TRUE(gated.Holding(2));  // both store threads are held now
+
+  std::thread b([&] { queued = Get(server.port(), "/scores.json"); });
+  Reply busy;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (busy.status != 503 && std::chrono::steady_clock::now() < deadline) {
+    busy = Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n", std::chrono::seconds(2));
+  }
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(busy.body, "server busy, try again later\n");
+  EXPECT_NE(busy.head.find("Retry-After: 5"), std::string::npos);
+
+  gated.Open();
+  a.join();
+  b.join();
+  EXPECT_EQ(first.status, 200);
+  // The one queue place went to this request or to one of the tries above, whichever
+  // came first; the other was refused.
+  EXPECT_TRUE(queued.status == 200 || queued.status == 503) << queued.status;
+  EXPECT_EQ(Get(server.port(), "/healthz").status, 200);
+}
 
 // Two stores on one file, as two server processes would be: each one's cached boards
 // follow the other's commits.
