@@ -7,6 +7,11 @@ namespace scores {
 
 namespace ip = boost::asio::ip;
 
+ip::address Unmapped(const ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) return ip::make_address_v4(ip::v4_mapped, address.to_v6());
+  return address;
+}
+
 std::string AddressKey(const ip::address& address) {
   if (address.is_v4()) return address.to_string();
   const ip::address_v6 v6 = address.to_v6();
@@ -26,7 +31,7 @@ std::optional<ip::address> ParseAddress(std::string_view text) {
   boost::system::error_code ec;
   const ip::address a = ip::make_address(std::string(text), ec);
   if (ec) return std::nullopt;
-  return a;
+  return Unmapped(a);
 }
 
 std::optional<ip::address> LastForwardedAddress(std::string_view value) {

@@ -15,6 +15,9 @@
 
 namespace scores {
 
+// An IPv4 client on a dual-stack socket arrives as an IPv4-mapped IPv6 address: as
+// the IPv4 address it is, so that it compares equal to the same address given as IPv4.
+boost::asio::ip::address Unmapped(const boost::asio::ip::address& address);
 // IPv4 (and IPv4 mapped into IPv6) as dotted text, IPv6 as its /64 ("2001:db8:1:2::/64").
 std::string AddressKey(const boost::asio::ip::address& address);
 // The last entry of an X-Forwarded-For value, the one the nearest balancer appended;

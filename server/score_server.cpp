@@ -568,7 +568,7 @@ void ScoreServer::Http::OnAccept(const error_code& ec, tcp::socket socket) {
   error_code peerError;
   const tcp::endpoint remote = socket.remote_endpoint(peerError);
   if (!peerError) {
-    const asio::ip::address peer = remote.address();
+    const asio::ip::address peer = Unmapped(remote.address());
     std::string key = AddressKey(peer);
     const bool exempt = trustProxy_ && peer == *trustProxy_;
     if (connections_.Acquire(key, exempt)) {

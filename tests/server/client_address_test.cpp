@@ -36,6 +36,7 @@ TEST(ClientAddressTest, TheLastForwardedEntryCounts) {
       {"10.0.0.1, 203.0.113.9", "203.0.113.9"},  // a client may send its own first entries
       {"203.0.113.9,2001:db8::5", "2001:db8::5"},
       {" [2001:db8::5] ", "2001:db8::5"},
+      {"::ffff:203.0.113.9", "203.0.113.9"},
       {"10.0.0.1, unknown", nullptr},
       {"", nullptr},
       {"10.0.0.1,", nullptr},
