@@ -259,11 +259,9 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
     if (readers_ > 0) idle_.notify_all();
   }
   if (after) {
-    // A batch whose refresh failed leaves the snapshot to a fresh read.
-    if (job.ok && !job.after) {
-      lock.unlock();
-      job.after = CurrentBoards(s.game);
-    }
+    // A batch whose refresh failed leaves the snapshot to a read of the database, never
+    // to the published boards, which may be older than this submission.
+    if (job.ok && !job.after) job.after = ReadCurrent(s.game, lock);
     *after = job.after;
   }
   return job.ok;
@@ -289,11 +287,23 @@ bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
   // transaction ends: whether the cache is still the database's is decided now, and
   // the boards are read back inside the transaction, which spares the locking of a
   // read transaction per statement afterwards.
-  const bool fresh = !batch.empty() && CacheIsFresh(batch.front()->submission->game);
+  const int game = batch.front()->submission->game;
+  const bool fresh = CacheIsFresh(game);
+  std::int64_t version = 0;
+  const bool versioned = fresh || ReadDataVersion(&version);
   cachedGame_ = -1;  // until the refresh below is committed
   bool ok = true;
   for (const Pending* p : batch) ok = ok && WriteOne(*p->submission, p->nowMs);
-  const bool refreshed = ok && fresh && Refresh(batch);
+  // A cache that another connection made stale is read again whole, still inside the
+  // transaction: every submitter's answer then holds its own score, whoever else
+  // wrote before.
+  bool refreshed = false;
+  if (ok && fresh) {
+    refreshed = Refresh(batch);
+  } else if (ok && versioned && OneGame(batch)) {
+    refreshed = ReadBoardsInto(game);
+    if (refreshed) cachedDataVersion_ = version;
+  }
   if (ok) {
     Reset r(commit_);
     ok = StepDone(commit_);
@@ -332,14 +342,19 @@ bool SqliteStore::WriteOne(const Submission& s, std::int64_t nowMs) {
   return true;
 }
 
+bool SqliteStore::OneGame(const std::vector<Pending*>& batch) {
+  for (const Pending* p : batch) {
+    if (p->submission->game != batch.front()->submission->game) return false;
+  }
+  return true;
+}
+
 bool SqliteStore::Refresh(const std::vector<Pending*>& batch) {
   // Only the batch's players changed: their boards and the counts are read again, the
   // rest of the cache stays (scores never fall, so no one else enters a top five). A
   // rename may have touched any board a player is listed on.
   const int game = batch.front()->submission->game;
-  for (const Pending* p : batch) {
-    if (p->submission->game != game) return false;  // the cache holds one game
-  }
+  if (!OneGame(batch)) return false;  // the cache holds one game
   if (!ReadCounts(game, &cache_)) return false;
   for (int t = 1; t <= kGameTypes; ++t) {
     Board& board = cache_[static_cast<std::size_t>(t - 1)];
@@ -354,11 +369,16 @@ bool SqliteStore::Refresh(const std::vector<Pending*>& batch) {
   return true;
 }
 
-bool SqliteStore::CacheIsFresh(int game) {
-  if (cachedGame_ != game) return false;
+bool SqliteStore::ReadDataVersion(std::int64_t* version) {
   Reset r(dataVersion_);
-  if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return false;
-  return sqlite3_column_int64(dataVersion_.get(), 0) == cachedDataVersion_;
+  if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return Fail();
+  *version = sqlite3_column_int64(dataVersion_.get(), 0);
+  return true;
+}
+
+bool SqliteStore::CacheIsFresh(int game) {
+  std::int64_t version = 0;
+  return cachedGame_ == game && ReadDataVersion(&version) && version == cachedDataVersion_;
 }
 
 bool SqliteStore::ReadCounts(int game, scores::Boards* boards) {
@@ -395,17 +415,19 @@ bool SqliteStore::ReadTop(int game, int type, Board* board) {
   return rc == SQLITE_DONE || Fail();
 }
 
-bool SqliteStore::ReadAll(int game) {
-  cachedGame_ = -1;
-  {
-    Reset r(dataVersion_);
-    if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return Fail();
-    cachedDataVersion_ = sqlite3_column_int64(dataVersion_.get(), 0);
-  }
-  // One read transaction, so the counts and the tops are of the same moment.
-  if (!Exec("BEGIN")) return Fail();
+bool SqliteStore::ReadBoardsInto(int game) {
   bool ok = ReadCounts(game, &cache_);
   for (int t = 1; ok && t <= kGameTypes; ++t) ok = ReadTop(game, t, &cache_[static_cast<std::size_t>(t - 1)]);
+  return ok;
+}
+
+bool SqliteStore::ReadAll(int game) {
+  cachedGame_ = -1;
+  // Read before the boards: a commit in between only makes the next check re-read.
+  if (!ReadDataVersion(&cachedDataVersion_)) return false;
+  // One read transaction, so the counts and the tops are of the same moment.
+  if (!Exec("BEGIN")) return Fail();
+  const bool ok = ReadBoardsInto(game);
   Exec(ok ? "COMMIT" : "ROLLBACK");
   if (ok) cachedGame_ = game;
   return ok;
@@ -416,6 +438,10 @@ SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
   // While a batch is being written its writer owns the connection; the last published
   // boards are then the answer (the writer publishes newer ones when it is done).
   if (writing_ && published_ && publishedGame_ == game) return published_;
+  return ReadCurrent(game, lock);
+}
+
+SqliteStore::Snapshot SqliteStore::ReadCurrent(int game, std::unique_lock<std::mutex>& lock) {
   AwaitConnection(lock);
   if (!CacheIsFresh(game)) {
     if (!ReadAll(game)) return nullptr;

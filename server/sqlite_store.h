@@ -60,9 +60,15 @@ class SqliteStore final : public ScoreStore {
   // it touched, and a commit by another connection (another server process on the same
   // file) sends the next read to the database for everything.
   bool CacheIsFresh(int game);
+  bool ReadDataVersion(std::int64_t* version);
   bool ReadTop(int game, int type, Board* board);
   bool ReadCounts(int game, scores::Boards* boards);
+  // Every board of `game` into the cache, inside the caller's transaction.
+  bool ReadBoardsInto(int game);
   bool ReadAll(int game);
+  // The boards as the database holds them now: waits, with `lock` on mutex_, for the
+  // connection, then reads unless the cache is fresh.
+  Snapshot ReadCurrent(int game, std::unique_lock<std::mutex>& lock);
   // Group commit: submissions that arrive while one transaction is being written wait
   // and are then written together in the next one, so a busy server pays one commit
   // for many submissions.
@@ -79,6 +85,7 @@ class SqliteStore final : public ScoreStore {
   bool WriteOne(const Submission& s, std::int64_t nowMs);
   // Reads back, inside the batch's transaction, what its writes changed in the cache.
   bool Refresh(const std::vector<Pending*>& batch);
+  static bool OneGame(const std::vector<Pending*>& batch);
   void Publish();
   // Waits, with `lock` on mutex_, until no batch is being written.
   void AwaitConnection(std::unique_lock<std::mutex>& lock);
