@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/admin.h"
 #include "server/options.h"
 #include "server/score_server.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && scores::IsAdminCommand(argv[1])) return scores::RunAdminCommand(argc, argv);
   using namespace scores;
   CommandLine cl;
   std::string error;

@@ -14,6 +14,10 @@ namespace scores {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// The WAL file grows while readers keep a checkpoint from reaching its end; once a
+// checkpoint has copied everything, the next write starts the file over and cuts it
+// back to this size, so a burst never leaves a large file behind for good.
+constexpr long long kWalSizeLimitBytes = 16LL * 1024 * 1024;
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
 constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
 constexpr std::size_t kGatherBelow = 4;  // a writer with fewer pending lets others in first
@@ -56,6 +60,14 @@ constexpr const char kTopSql[] =
     "SELECT name, best, second, identity FROM scores WHERE game = ?1 AND type = ?2"
     " ORDER BY best DESC, best_at ASC, identity ASC LIMIT ?3";
 constexpr const char kCountsSql[] = "SELECT type, players FROM boards WHERE game = ?1";
+// Taking a player off the boards: what is removed, then one count less on each board
+// the player is on, then the rows.
+constexpr const char kPlayerRowsSql[] =
+    "SELECT game, type, best, name FROM scores WHERE identity = ?1 ORDER BY game, type";
+constexpr const char kUncountSql[] =
+    "UPDATE boards SET players = players - 1 WHERE EXISTS (SELECT 1 FROM scores s"
+    " WHERE s.identity = ?1 AND s.game = boards.game AND s.type = boards.type)";
+constexpr const char kRemoveRowsSql[] = "DELETE FROM scores WHERE identity = ?1";
 
 // Resets a statement whatever way its use ends.
 class Reset {
@@ -151,8 +163,10 @@ bool SqliteStore::Configure(std::string* error) {
   // WAL: readers never wait for the writer; NORMAL syncs at checkpoints, which keeps
   // every commit across a crash of the server (not of the machine's power). The
   // checkpoints themselves are left to the checkpoint thread.
+  // PRAGMA takes no parameters; the value is our own constant.
+  const std::string walLimit = "PRAGMA journal_size_limit = " + std::to_string(kWalSizeLimitBytes);
   if (!Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL") ||
-      !Exec("PRAGMA wal_autocheckpoint = 0")) {
+      !Exec("PRAGMA wal_autocheckpoint = 0") || !Exec(walLimit.c_str())) {
     *error = sqlite3_errmsg(db_);
     return false;
   }
@@ -202,7 +216,8 @@ bool SqliteStore::Prepare(std::string* error) {
   const bool ok = begin_.Prepare(db_, "BEGIN IMMEDIATE") && commit_.Prepare(db_, "COMMIT") &&
                   rollback_.Prepare(db_, "ROLLBACK") && upsert_.Prepare(db_, kUpsertSql) &&
                   rename_.Prepare(db_, kRenameSql) && top_.Prepare(db_, kTopSql) && counts_.Prepare(db_, kCountsSql) &&
-                  dataVersion_.Prepare(db_, "PRAGMA data_version");
+                  dataVersion_.Prepare(db_, "PRAGMA data_version") && playerRows_.Prepare(db_, kPlayerRowsSql) &&
+                  uncount_.Prepare(db_, kUncountSql) && removeRows_.Prepare(db_, kRemoveRowsSql);
   if (!ok) *error = sqlite3_errmsg(db_);
   return ok;
 }
@@ -291,6 +306,12 @@ bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
   const bool fresh = CacheIsFresh(game);
   std::int64_t version = 0;
   const bool versioned = fresh || ReadDataVersion(&version);
+  if (!fresh) {
+    // The published boards are older than another connection's commit: a reader must
+    // not be given them while this batch is written, but wait for the boards it reads.
+    std::lock_guard<std::mutex> lock(mutex_);
+    published_ = nullptr;
+  }
   cachedGame_ = -1;  // until the refresh below is committed
   bool ok = true;
   for (const Pending* p : batch) ok = ok && WriteOne(*p->submission, p->nowMs);
@@ -443,11 +464,66 @@ SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
 
 SqliteStore::Snapshot SqliteStore::ReadCurrent(int game, std::unique_lock<std::mutex>& lock) {
   AwaitConnection(lock);
-  if (!CacheIsFresh(game)) {
+  if (!published_ || publishedGame_ != game || !CacheIsFresh(game)) {
     if (!ReadAll(game)) return nullptr;
     Publish();
   }
   return published_;
+}
+
+bool SqliteStore::RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  AwaitConnection(lock);
+  removed->clear();
+  // This connection's own commit leaves data_version as it was: the cache is dropped
+  // here, and the published boards with it.
+  cachedGame_ = -1;
+  published_ = nullptr;
+  {
+    Reset r(begin_);
+    if (!StepDone(begin_)) return Fail();
+  }
+  bool ok = true;
+  {
+    Reset r(playerRows_);
+    sqlite3_stmt* st = playerRows_.get();
+    ok = BindText(st, 1, identity);
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      RemovedRow row;
+      row.game = sqlite3_column_int(st, 0);
+      row.type = sqlite3_column_int(st, 1);
+      row.score = sqlite3_column_int64(st, 2);
+      const unsigned char* name = sqlite3_column_text(st, 3);
+      row.name.assign(name ? reinterpret_cast<const char*>(name) : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
+      removed->push_back(std::move(row));
+    }
+    ok = ok && rc == SQLITE_DONE;
+  }
+  for (SqliteStatement* step : {&uncount_, &removeRows_}) {
+    if (!ok) break;
+    Reset r(*step);
+    ok = BindText(step->get(), 1, identity) && StepDone(*step);
+  }
+  if (ok) {
+    Reset r(commit_);
+    ok = StepDone(commit_);
+  }
+  if (!ok) {
+    lastError_ = sqlite3_errmsg(db_);
+    Reset rb(rollback_);
+    StepDone(rollback_);
+    removed->clear();
+  }
+  return ok;
+}
+
+bool SqliteStore::SetPageLimit(long long pages) {
+  constexpr long long kSqliteMaxPages = 4294967294LL;  // SQLite's own ceiling
+  std::unique_lock<std::mutex> lock(mutex_);
+  AwaitConnection(lock);
+  const std::string sql = "PRAGMA max_page_count = " + std::to_string(pages > 0 ? pages : kSqliteMaxPages);
+  return Exec(sql.c_str());
 }
 
 std::string SqliteStore::LastError() {

@@ -43,6 +43,10 @@ class SqliteStore final : public ScoreStore {
   std::string LastError() override;
 
   int SchemaVersion() override;
+  bool RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) override;
+  // Caps the database at `pages` pages on this store's own connection, as a full disk
+  // would (0: no cap of ours); for the tests of a full database. False when refused.
+  bool SetPageLimit(long long pages);
 
  private:
   struct CloseDatabase {
@@ -111,6 +115,7 @@ class SqliteStore final : public ScoreStore {
   bool checkpointStop_ = false;
   std::string lastError_;
   SqliteStatement begin_, commit_, rollback_, upsert_, rename_, top_, counts_, dataVersion_;
+  SqliteStatement playerRows_, uncount_, removeRows_;
   scores::Boards cache_{};  // the connection owner's working copy
   int cachedGame_ = -1;      // -1: nothing cached
   Snapshot published_;       // the last complete cache, under the mutex

@@ -5,11 +5,16 @@
 // 503 until their cause is gone.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -76,6 +81,133 @@ TEST(SqliteStoreTest, EveryAnswerHoldsItsOwnScoreWhileAnotherStoreCommits) {
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(stale, 0) << "of " << kThreads * kEach << " answers, with " << otherCommits << " commits of the other store";
   EXPECT_GT(otherCommits, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A raw connection of the test's own to the database file.
+struct RawDb {
+  explicit RawDb(const std::string& path) {
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) sqlite3_busy_timeout(db, 10000);
+  }
+  ~RawDb() { sqlite3_close(db); }
+  bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  long long Number(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    long long v = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      v = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return v;
+  }
+  // The best of one player on one board; -1 when there is none.
+  long long Best(const std::string& identity, int type) {
+    sqlite3_stmt* st = nullptr;
+    long long v = -1;
+    if (sqlite3_prepare_v2(db, "SELECT best FROM scores WHERE identity = ?1 AND type = ?2", -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_bind_text(st, 1, identity.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_bind_int(st, 2, type) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      v = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return v;
+  }
+  sqlite3* db = nullptr;
+};
+
+}  // namespace
+
+namespace {
+
+// Sets or clears the immutable flag, which stops writes also for root; false when the
+// file system or the process's capabilities do not allow it.
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+class SqliteWriteFailureTest : public ServerTest {
+ protected:
+  scores::SqliteStore& Store() { return static_cast<scores::SqliteStore&>(*store_); }
+};
+
+// Each cause of a failed write makes a submission's answer 503, never a 200 for a
+// score that was not kept; once the cause is gone the same submission is stored and
+// answered, and every score acknowledged before is still there.
+TEST_F(SqliteWriteFailureTest, FailedWritesAnswer503AndTheServerRecovers) {
+  RawDb raw(Database());
+  ASSERT_TRUE(raw.db);
+  const std::string wal = Database() + "-wal";
+  struct Case {
+    const char* what;
+    std::function<bool()> cause;  // false: the cause cannot be made here, the case is skipped
+    std::function<void()> cure;
+  };
+  const Case cases[] = {
+      {"another connection holds the write lock past the busy timeout",
+       [&] { return raw.Exec("BEGIN EXCLUSIVE"); }, [&] { raw.Exec("COMMIT"); }},
+      {"the database files are immutable",
+       [&] { return SetImmutable(Database(), true) && SetImmutable(wal, true); },
+       [&] {
+         SetImmutable(wal, false);
+         SetImmutable(Database(), false);
+       }},
+      {"the database is full",
+       [&] {
+         // Room for a page or two more: a few new players fill it.
+         return Store().SetPageLimit(raw.Number("PRAGMA page_count") + 1);
+       },
+       [&] { Store().SetPageLimit(0); }},
+  };
+  int player = 0;
+  std::vector<std::string> acknowledged;
+  auto submit = [&](const std::string& identity) {
+    Submission s = Player(identity, "player");
+    for (int t = 0; t < scores::kGameTypes; ++t) s.scores[static_cast<std::size_t>(t)] = {1000 + t, t};
+    const Reply r = Get(port(), SubmitTarget(s));
+    if (r.status == 200) acknowledged.push_back(identity);
+    return r.status;
+  };
+  auto next = [&] {
+    char identity[32];  // 17 digits while player stays under 10^9
+    std::snprintf(identity, sizeof identity, "20240309%09d", ++player);
+    return std::string(identity);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(submit(next()), 200);
+    if (!c.cause()) {
+      std::fprintf(stderr, "skipped, cannot be made here: %s\n", c.what);
+      continue;
+    }
+    // A full database may still take a player or two: submit until it refuses.
+    std::string refused;
+    for (int i = 0; i < 200 && refused.empty(); ++i) {
+      const std::string identity = next();
+      const int status = submit(identity);
+      if (status != 200) {
+        EXPECT_EQ(status, 503);
+        refused = identity;
+      }
+    }
+    c.cure();
+    ASSERT_FALSE(refused.empty()) << "no submission failed";
+    EXPECT_EQ(raw.Best(refused, 1), -1) << "a refused submission left a row";
+    EXPECT_EQ(submit(refused), 200);
+  }
+  for (const std::string& identity : acknowledged) EXPECT_EQ(raw.Best(identity, 17), 1016) << identity;
 }
 
 }  // namespace
