@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <thread>
@@ -232,7 +233,7 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
     // what arrived meanwhile, without waking another thread first: a few batches at
     // most, so that its own answer is not held back long.
     writing_ = true;
-    if (pending_.size() < kGatherBelow) {
+    if (groupCommit_ && pending_.size() < kGatherBelow) {
       // Let the threads that are about to submit get here first: on a busy server one
       // transaction then carries several submissions, on an idle one this costs
       // nothing.
@@ -242,7 +243,15 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
     }
     for (int round = 0; round <= kMaxExtraBatches && !pending_.empty(); ++round) {
       std::vector<Pending*> batch;
-      batch.swap(pending_);
+      if (groupCommit_) {
+        batch.swap(pending_);
+      } else if (round == 0) {
+        // One transaction per submission: this thread writes its own alone.
+        batch.push_back(&job);
+        pending_.erase(std::find(pending_.begin(), pending_.end(), &job));
+      } else {
+        break;
+      }
       lock.unlock();
       bool ok = WriteBatch(batch);
       if (!ok && batch.size() > 1) {

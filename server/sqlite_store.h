@@ -47,6 +47,9 @@ class SqliteStore final : public ScoreStore {
   // Caps the database at `pages` pages on this store's own connection, as a full disk
   // would (0: no cap of ours); for the tests of a full database. False when refused.
   bool SetPageLimit(long long pages);
+  // Off: every submission is written in a transaction of its own, one after the other
+  // (for the benchmark that compares the two ways).
+  void SetGroupCommit(bool on) { groupCommit_ = on; }
 
  private:
   struct CloseDatabase {
@@ -105,6 +108,7 @@ class SqliteStore final : public ScoreStore {
   int readers_ = 0;                // how many
   bool writing_ = false;
   std::vector<Pending*> pending_;
+  bool groupCommit_ = true;  // set before the first submission
 
   // Checkpoints (copying the WAL back into the database, with its syncs) run on a
   // connection and a thread of their own, so no submission waits for one.
