@@ -19,6 +19,8 @@ constexpr int kBusyTimeoutMs = 5000;
 // checkpoint has copied everything, the next write starts the file over and cuts it
 // back to this size, so a burst never leaves a large file behind for good.
 constexpr long long kWalSizeLimitBytes = 16LL * 1024 * 1024;
+constexpr long long kWalFrameBytes = 4096 + 24;  // a page of the default size and its frame header
+constexpr int kRestartWaitMs = 100;  // how long a restarting checkpoint waits for the writer
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
 constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
 constexpr std::size_t kGatherBelow = 4;  // a writer with fewer pending lets others in first
@@ -125,12 +127,29 @@ bool SqliteStore::StartCheckpoints(const std::string& path, std::string* error) 
     checkpointDb_ = nullptr;
     return false;
   }
+  sqlite3_busy_timeout(checkpointDb_, kRestartWaitMs);
+  // A connection opens the WAL with its first read; until then a checkpoint through it
+  // does nothing at all, and the WAL would grow without end.
+  if (sqlite3_exec(checkpointDb_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *error = sqlite3_errmsg(checkpointDb_);
+    sqlite3_close(checkpointDb_);
+    checkpointDb_ = nullptr;
+    return false;
+  }
   checkpointer_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(checkpointMutex_);
     while (!checkpointWake_.wait_for(lock, kCheckpointInterval, [this] { return checkpointStop_; })) {
       lock.unlock();
       // PASSIVE: copies what no reader still needs and never waits for the writer.
-      sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      int frames = 0;
+      sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+      // The WAL starts over only when a write begins with every frame copied, which a
+      // steady stream of writes never leaves room for. Past the limit, RESTART waits
+      // (briefly) for the writer and makes the next write start the file over, which
+      // cuts it back to the limit.
+      if (static_cast<long long>(frames) * kWalFrameBytes > kWalSizeLimitBytes) {
+        sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+      }
       lock.lock();
     }
   });

@@ -211,3 +211,42 @@ TEST_F(SqliteWriteFailureTest, FailedWritesAnswer503AndTheServerRecovers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reader that holds its snapshot lets the WAL grow past its limit; once the reader
+// is gone, the checkpoints bring the file back to its limit, also while writes go on
+// without a pause.
+TEST(SqliteStoreTest, TheWalFileShrinksBackToItsLimitAfterAGrowth) {
+  constexpr std::uintmax_t kLimit = 16u << 20;  // the store's journal_size_limit
+  ScratchDir dir;
+  const std::string db = dir.path + "/scores.db", wal = db + "-wal";
+  std::string error;
+  auto store = scores::SqliteStore::Open(db, &error);
+  ASSERT_TRUE(store) << error;
+  RawDb reader(db);
+  ASSERT_TRUE(reader.Exec("BEGIN") && reader.Number("SELECT count(*) FROM scores") == 0);
+  int player = 0;
+  auto submit = [&] {
+    char identity[32];  // 17 digits while player stays under 10^9
+    std::snprintf(identity, sizeof identity, "20240309%09d", ++player);
+    Submission s = Player(identity, "filler");
+    for (int t = 0; t < scores::kGameTypes; ++t) s.scores[static_cast<std::size_t>(t)] = {player, t};
+    return store->Submit(s, player, nullptr);
+  };
+  auto walSize = [&] {
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(wal, ignored);
+    return ignored ? 0 : size;
+  };
+  constexpr int kMaxFill = 50000;
+  while (walSize() <= kLimit + (4u << 20) && player < kMaxFill) ASSERT_TRUE(submit());
+  ASSERT_GT(walSize(), kLimit) << "the WAL did not grow past its limit";
+  reader.Exec("COMMIT");
+  // Writes without a pause, so no write finds the WAL wholly copied by chance.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (walSize() > kLimit && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(submit());
+  EXPECT_LE(walSize(), kLimit);
+}
+
+}  // namespace
