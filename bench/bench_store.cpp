@@ -27,8 +27,8 @@ struct Figures {
 };
 
 Figures RunRound(bool groupCommit, double seconds, int threads, int round) {
-  char pattern[] = "/tmp/bench-store-XXXXXX";
-  if (!mkdtemp(pattern)) return {};
+  std::string pattern = (std::filesystem::temp_directory_path() / "bench-store-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
   const std::string dir = pattern;
   Figures f;
   {
