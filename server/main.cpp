@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/admin.h"
 #include "server/log.h"
 #include "server/options.h"
 #include "server/score_server.h"
@@ -14,6 +15,7 @@
 #include "server/sqlite_store.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && scores::IsAdminCommand(argv[1])) return scores::RunAdminCommand(argc, argv);
   using namespace scores;
   CommandLine cl;
   std::string error;

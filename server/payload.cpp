@@ -99,6 +99,11 @@ std::string Unscramble(const ScrambleSteps& steps, std::string_view text) {
 
 std::string Scramble(const ScrambleSteps& steps, std::string_view text) { return RunPass(steps, text, ScrambleUnits); }
 
+bool IsPlayerIdentity(std::string_view identity) {
+  return identity.size() == static_cast<std::size_t>(kIdentityLength) && AllDigits(identity) &&
+         IsRealDate(identity.substr(0, 8));
+}
+
 bool ParsePayload(std::string_view plain, int game, Submission* out, std::string* reason) {
   if (plain.size() > kMaxPayloadLength) return Fail(reason, "payload too long");
   // Identity and name have fixed lengths and are cut by position, so a "{" in a name

@@ -498,4 +498,34 @@ std::string PostgresStore::LastError() {
   return lastError_;
 }
 
+// One statement, so one transaction: the rows go, and the player's shard of each
+// board they were on counts one less.
+bool PostgresStore::RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) {
+  removed->clear();
+  Lease lease(*this);
+  PGconn* pg = lease.get();
+  if (!pg) return false;
+  static constexpr char kSql[] =
+      "WITH gone AS (DELETE FROM scores WHERE identity = $1 RETURNING game, type, best, name),"
+      " uncounted AS (UPDATE boards b SET players = b.players - 1 FROM gone g"
+      "   WHERE b.game = g.game AND b.type = g.type AND b.shard = hashtext($1) & 15 RETURNING 1)"
+      " SELECT game, type, best, name FROM gone ORDER BY game, type";
+  const Oid types[] = {kText};
+  const char* const values[] = {identity.c_str()};
+  Result r(PQexecParams(pg, kSql, 1, types, values, nullptr, nullptr, 0));
+  if (!r.Ok()) {
+    SetError("removing a player failed: " + FirstLine(PQerrorMessage(pg)));
+    return false;
+  }
+  for (int row = 0; row < PQntuples(r.r); ++row) {
+    RemovedRow out;
+    out.game = static_cast<int>(Integer(r.r, row, 0));
+    out.type = static_cast<int>(Integer(r.r, row, 1));
+    out.score = Integer(r.r, row, 2);
+    out.name.assign(PQgetvalue(r.r, row, 3), static_cast<std::size_t>(PQgetlength(r.r, row, 3)));
+    removed->push_back(std::move(out));
+  }
+  return true;
+}
+
 }  // namespace scores

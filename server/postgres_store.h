@@ -36,6 +36,7 @@ class PostgresStore final : public ScoreStore {
   Snapshot CurrentBoards(int game) override;
   std::string LastError() override;
   int SchemaVersion() override;
+  bool RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) override;
 
  private:
   struct Connection;

@@ -68,6 +68,8 @@ std::string Scramble(const ScrambleSteps& steps, std::string_view text);
 // Parses an unscrambled payload strictly; on failure returns false with a short
 // reason in `reason`.
 bool ParsePayload(std::string_view plain, int game, Submission* out, std::string* reason);
+// A player identity as the game makes it: 17 digits, the first eight a real date.
+bool IsPlayerIdentity(std::string_view identity);
 // The payload the game builds, before scrambling (for tests and the benchmark).
 std::string BuildPayload(const Submission& s);
 // Undoes the escape and the scrambling of a request's Score value and validates it,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/protocol.h"
 
@@ -41,6 +42,20 @@ class ScoreStore {
   // The schema step the database is at (the number of steps applied); -1 when the
   // database failed.
   virtual int SchemaVersion() = 0;
+  // True when the database answers a trivial query; never reads the boards. The HTTP
+  // side bounds how long it waits for the answer.
+  virtual bool Ping() { return SchemaVersion() >= 0; }
+  // One row taken off a board by RemovePlayer.
+  struct RemovedRow {
+    int game = 0;
+    int type = 0;
+    std::int64_t score = 0;
+    std::string name;
+  };
+  // Removes every row of the player `identity` from every board and fixes the player
+  // counts, in one transaction; `removed` receives what was taken. False when the
+  // database failed (nothing is removed then).
+  virtual bool RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) = 0;
 };
 
 }  // namespace scores

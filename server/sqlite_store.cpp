@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <thread>
@@ -14,6 +15,12 @@ namespace scores {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// The WAL file grows while readers keep a checkpoint from reaching its end; once a
+// checkpoint has copied everything, the next write starts the file over and cuts it
+// back to this size, so a burst never leaves a large file behind for good.
+constexpr long long kWalSizeLimitBytes = 16LL * 1024 * 1024;
+constexpr long long kWalFrameBytes = 4096 + 24;  // a page of the default size and its frame header
+constexpr int kRestartWaitMs = 100;  // how long a restarting checkpoint waits for the writer
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
 constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
 constexpr std::size_t kGatherBelow = 4;  // a writer with fewer pending lets others in first
@@ -56,6 +63,14 @@ constexpr const char kTopSql[] =
     "SELECT name, best, second, identity FROM scores WHERE game = ?1 AND type = ?2"
     " ORDER BY best DESC, best_at ASC, identity ASC LIMIT ?3";
 constexpr const char kCountsSql[] = "SELECT type, players FROM boards WHERE game = ?1";
+// Taking a player off the boards: what is removed, then one count less on each board
+// the player is on, then the rows.
+constexpr const char kPlayerRowsSql[] =
+    "SELECT game, type, best, name FROM scores WHERE identity = ?1 ORDER BY game, type";
+constexpr const char kUncountSql[] =
+    "UPDATE boards SET players = players - 1 WHERE EXISTS (SELECT 1 FROM scores s"
+    " WHERE s.identity = ?1 AND s.game = boards.game AND s.type = boards.type)";
+constexpr const char kRemoveRowsSql[] = "DELETE FROM scores WHERE identity = ?1";
 
 // Resets a statement whatever way its use ends.
 class Reset {
@@ -112,12 +127,29 @@ bool SqliteStore::StartCheckpoints(const std::string& path, std::string* error) 
     checkpointDb_ = nullptr;
     return false;
   }
+  sqlite3_busy_timeout(checkpointDb_, kRestartWaitMs);
+  // A connection opens the WAL with its first read; until then a checkpoint through it
+  // does nothing at all, and the WAL would grow without end.
+  if (sqlite3_exec(checkpointDb_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *error = sqlite3_errmsg(checkpointDb_);
+    sqlite3_close(checkpointDb_);
+    checkpointDb_ = nullptr;
+    return false;
+  }
   checkpointer_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(checkpointMutex_);
     while (!checkpointWake_.wait_for(lock, kCheckpointInterval, [this] { return checkpointStop_; })) {
       lock.unlock();
       // PASSIVE: copies what no reader still needs and never waits for the writer.
-      sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      int frames = 0;
+      sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+      // The WAL starts over only when a write begins with every frame copied, which a
+      // steady stream of writes never leaves room for. Past the limit, RESTART waits
+      // (briefly) for the writer and makes the next write start the file over, which
+      // cuts it back to the limit.
+      if (static_cast<long long>(frames) * kWalFrameBytes > kWalSizeLimitBytes) {
+        sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+      }
       lock.lock();
     }
   });
@@ -151,8 +183,10 @@ bool SqliteStore::Configure(std::string* error) {
   // WAL: readers never wait for the writer; NORMAL syncs at checkpoints, which keeps
   // every commit across a crash of the server (not of the machine's power). The
   // checkpoints themselves are left to the checkpoint thread.
+  // PRAGMA takes no parameters; the value is our own constant.
+  const std::string walLimit = "PRAGMA journal_size_limit = " + std::to_string(kWalSizeLimitBytes);
   if (!Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL") ||
-      !Exec("PRAGMA wal_autocheckpoint = 0")) {
+      !Exec("PRAGMA wal_autocheckpoint = 0") || !Exec(walLimit.c_str())) {
     *error = sqlite3_errmsg(db_);
     return false;
   }
@@ -202,7 +236,8 @@ bool SqliteStore::Prepare(std::string* error) {
   const bool ok = begin_.Prepare(db_, "BEGIN IMMEDIATE") && commit_.Prepare(db_, "COMMIT") &&
                   rollback_.Prepare(db_, "ROLLBACK") && upsert_.Prepare(db_, kUpsertSql) &&
                   rename_.Prepare(db_, kRenameSql) && top_.Prepare(db_, kTopSql) && counts_.Prepare(db_, kCountsSql) &&
-                  dataVersion_.Prepare(db_, "PRAGMA data_version");
+                  dataVersion_.Prepare(db_, "PRAGMA data_version") && playerRows_.Prepare(db_, kPlayerRowsSql) &&
+                  uncount_.Prepare(db_, kUncountSql) && removeRows_.Prepare(db_, kRemoveRowsSql);
   if (!ok) *error = sqlite3_errmsg(db_);
   return ok;
 }
@@ -217,7 +252,7 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
     // what arrived meanwhile, without waking another thread first: a few batches at
     // most, so that its own answer is not held back long.
     writing_ = true;
-    if (pending_.size() < kGatherBelow) {
+    if (groupCommit_ && pending_.size() < kGatherBelow) {
       // Let the threads that are about to submit get here first: on a busy server one
       // transaction then carries several submissions, on an idle one this costs
       // nothing.
@@ -227,7 +262,15 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
     }
     for (int round = 0; round <= kMaxExtraBatches && !pending_.empty(); ++round) {
       std::vector<Pending*> batch;
-      batch.swap(pending_);
+      if (groupCommit_) {
+        batch.swap(pending_);
+      } else if (round == 0) {
+        // One transaction per submission: this thread writes its own alone.
+        batch.push_back(&job);
+        pending_.erase(std::find(pending_.begin(), pending_.end(), &job));
+      } else {
+        break;
+      }
       lock.unlock();
       bool ok = WriteBatch(batch);
       if (!ok && batch.size() > 1) {
@@ -259,11 +302,9 @@ bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* afte
     if (readers_ > 0) idle_.notify_all();
   }
   if (after) {
-    // A batch whose refresh failed leaves the snapshot to a fresh read.
-    if (job.ok && !job.after) {
-      lock.unlock();
-      job.after = CurrentBoards(s.game);
-    }
+    // A batch whose refresh failed leaves the snapshot to a read of the database, never
+    // to the published boards, which may be older than this submission.
+    if (job.ok && !job.after) job.after = ReadCurrent(s.game, lock);
     *after = job.after;
   }
   return job.ok;
@@ -289,11 +330,29 @@ bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
   // transaction ends: whether the cache is still the database's is decided now, and
   // the boards are read back inside the transaction, which spares the locking of a
   // read transaction per statement afterwards.
-  const bool fresh = !batch.empty() && CacheIsFresh(batch.front()->submission->game);
+  const int game = batch.front()->submission->game;
+  const bool fresh = CacheIsFresh(game);
+  std::int64_t version = 0;
+  const bool versioned = fresh || ReadDataVersion(&version);
+  if (!fresh) {
+    // The published boards are older than another connection's commit: a reader must
+    // not be given them while this batch is written, but wait for the boards it reads.
+    std::lock_guard<std::mutex> lock(mutex_);
+    published_ = nullptr;
+  }
   cachedGame_ = -1;  // until the refresh below is committed
   bool ok = true;
   for (const Pending* p : batch) ok = ok && WriteOne(*p->submission, p->nowMs);
-  const bool refreshed = ok && fresh && Refresh(batch);
+  // A cache that another connection made stale is read again whole, still inside the
+  // transaction: every submitter's answer then holds its own score, whoever else
+  // wrote before.
+  bool refreshed = false;
+  if (ok && fresh) {
+    refreshed = Refresh(batch);
+  } else if (ok && versioned && OneGame(batch)) {
+    refreshed = ReadBoardsInto(game);
+    if (refreshed) cachedDataVersion_ = version;
+  }
   if (ok) {
     Reset r(commit_);
     ok = StepDone(commit_);
@@ -332,14 +391,19 @@ bool SqliteStore::WriteOne(const Submission& s, std::int64_t nowMs) {
   return true;
 }
 
+bool SqliteStore::OneGame(const std::vector<Pending*>& batch) {
+  for (const Pending* p : batch) {
+    if (p->submission->game != batch.front()->submission->game) return false;
+  }
+  return true;
+}
+
 bool SqliteStore::Refresh(const std::vector<Pending*>& batch) {
   // Only the batch's players changed: their boards and the counts are read again, the
   // rest of the cache stays (scores never fall, so no one else enters a top five). A
   // rename may have touched any board a player is listed on.
   const int game = batch.front()->submission->game;
-  for (const Pending* p : batch) {
-    if (p->submission->game != game) return false;  // the cache holds one game
-  }
+  if (!OneGame(batch)) return false;  // the cache holds one game
   if (!ReadCounts(game, &cache_)) return false;
   for (int t = 1; t <= kGameTypes; ++t) {
     Board& board = cache_[static_cast<std::size_t>(t - 1)];
@@ -354,11 +418,16 @@ bool SqliteStore::Refresh(const std::vector<Pending*>& batch) {
   return true;
 }
 
-bool SqliteStore::CacheIsFresh(int game) {
-  if (cachedGame_ != game) return false;
+bool SqliteStore::ReadDataVersion(std::int64_t* version) {
   Reset r(dataVersion_);
-  if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return false;
-  return sqlite3_column_int64(dataVersion_.get(), 0) == cachedDataVersion_;
+  if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return Fail();
+  *version = sqlite3_column_int64(dataVersion_.get(), 0);
+  return true;
+}
+
+bool SqliteStore::CacheIsFresh(int game) {
+  std::int64_t version = 0;
+  return cachedGame_ == game && ReadDataVersion(&version) && version == cachedDataVersion_;
 }
 
 bool SqliteStore::ReadCounts(int game, scores::Boards* boards) {
@@ -395,17 +464,19 @@ bool SqliteStore::ReadTop(int game, int type, Board* board) {
   return rc == SQLITE_DONE || Fail();
 }
 
-bool SqliteStore::ReadAll(int game) {
-  cachedGame_ = -1;
-  {
-    Reset r(dataVersion_);
-    if (sqlite3_step(dataVersion_.get()) != SQLITE_ROW) return Fail();
-    cachedDataVersion_ = sqlite3_column_int64(dataVersion_.get(), 0);
-  }
-  // One read transaction, so the counts and the tops are of the same moment.
-  if (!Exec("BEGIN")) return Fail();
+bool SqliteStore::ReadBoardsInto(int game) {
   bool ok = ReadCounts(game, &cache_);
   for (int t = 1; ok && t <= kGameTypes; ++t) ok = ReadTop(game, t, &cache_[static_cast<std::size_t>(t - 1)]);
+  return ok;
+}
+
+bool SqliteStore::ReadAll(int game) {
+  cachedGame_ = -1;
+  // Read before the boards: a commit in between only makes the next check re-read.
+  if (!ReadDataVersion(&cachedDataVersion_)) return false;
+  // One read transaction, so the counts and the tops are of the same moment.
+  if (!Exec("BEGIN")) return Fail();
+  const bool ok = ReadBoardsInto(game);
   Exec(ok ? "COMMIT" : "ROLLBACK");
   if (ok) cachedGame_ = game;
   return ok;
@@ -416,12 +487,71 @@ SqliteStore::Snapshot SqliteStore::CurrentBoards(int game) {
   // While a batch is being written its writer owns the connection; the last published
   // boards are then the answer (the writer publishes newer ones when it is done).
   if (writing_ && published_ && publishedGame_ == game) return published_;
+  return ReadCurrent(game, lock);
+}
+
+SqliteStore::Snapshot SqliteStore::ReadCurrent(int game, std::unique_lock<std::mutex>& lock) {
   AwaitConnection(lock);
-  if (!CacheIsFresh(game)) {
+  if (!published_ || publishedGame_ != game || !CacheIsFresh(game)) {
     if (!ReadAll(game)) return nullptr;
     Publish();
   }
   return published_;
+}
+
+bool SqliteStore::RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  AwaitConnection(lock);
+  removed->clear();
+  // This connection's own commit leaves data_version as it was: the cache is dropped
+  // here, and the published boards with it.
+  cachedGame_ = -1;
+  published_ = nullptr;
+  {
+    Reset r(begin_);
+    if (!StepDone(begin_)) return Fail();
+  }
+  bool ok = true;
+  {
+    Reset r(playerRows_);
+    sqlite3_stmt* st = playerRows_.get();
+    ok = BindText(st, 1, identity);
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      RemovedRow row;
+      row.game = sqlite3_column_int(st, 0);
+      row.type = sqlite3_column_int(st, 1);
+      row.score = sqlite3_column_int64(st, 2);
+      const unsigned char* name = sqlite3_column_text(st, 3);
+      row.name.assign(name ? reinterpret_cast<const char*>(name) : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
+      removed->push_back(std::move(row));
+    }
+    ok = ok && rc == SQLITE_DONE;
+  }
+  for (SqliteStatement* step : {&uncount_, &removeRows_}) {
+    if (!ok) break;
+    Reset r(*step);
+    ok = BindText(step->get(), 1, identity) && StepDone(*step);
+  }
+  if (ok) {
+    Reset r(commit_);
+    ok = StepDone(commit_);
+  }
+  if (!ok) {
+    lastError_ = sqlite3_errmsg(db_);
+    Reset rb(rollback_);
+    StepDone(rollback_);
+    removed->clear();
+  }
+  return ok;
+}
+
+bool SqliteStore::SetPageLimit(long long pages) {
+  constexpr long long kSqliteMaxPages = 4294967294LL;  // SQLite's own ceiling
+  std::unique_lock<std::mutex> lock(mutex_);
+  AwaitConnection(lock);
+  const std::string sql = "PRAGMA max_page_count = " + std::to_string(pages > 0 ? pages : kSqliteMaxPages);
+  return Exec(sql.c_str());
 }
 
 std::string SqliteStore::LastError() {

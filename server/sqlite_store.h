@@ -43,6 +43,13 @@ class SqliteStore final : public ScoreStore {
   std::string LastError() override;
 
   int SchemaVersion() override;
+  bool RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) override;
+  // Caps the database at `pages` pages on this store's own connection, as a full disk
+  // would (0: no cap of ours); for the tests of a full database. False when refused.
+  bool SetPageLimit(long long pages);
+  // Off: every submission is written in a transaction of its own, one after the other
+  // (for the benchmark that compares the two ways).
+  void SetGroupCommit(bool on) { groupCommit_ = on; }
 
  private:
   struct CloseDatabase {
@@ -60,9 +67,15 @@ class SqliteStore final : public ScoreStore {
   // it touched, and a commit by another connection (another server process on the same
   // file) sends the next read to the database for everything.
   bool CacheIsFresh(int game);
+  bool ReadDataVersion(std::int64_t* version);
   bool ReadTop(int game, int type, Board* board);
   bool ReadCounts(int game, scores::Boards* boards);
+  // Every board of `game` into the cache, inside the caller's transaction.
+  bool ReadBoardsInto(int game);
   bool ReadAll(int game);
+  // The boards as the database holds them now: waits, with `lock` on mutex_, for the
+  // connection, then reads unless the cache is fresh.
+  Snapshot ReadCurrent(int game, std::unique_lock<std::mutex>& lock);
   // Group commit: submissions that arrive while one transaction is being written wait
   // and are then written together in the next one, so a busy server pays one commit
   // for many submissions.
@@ -79,6 +92,7 @@ class SqliteStore final : public ScoreStore {
   bool WriteOne(const Submission& s, std::int64_t nowMs);
   // Reads back, inside the batch's transaction, what its writes changed in the cache.
   bool Refresh(const std::vector<Pending*>& batch);
+  static bool OneGame(const std::vector<Pending*>& batch);
   void Publish();
   // Waits, with `lock` on mutex_, until no batch is being written.
   void AwaitConnection(std::unique_lock<std::mutex>& lock);
@@ -94,6 +108,7 @@ class SqliteStore final : public ScoreStore {
   int readers_ = 0;                // how many
   bool writing_ = false;
   std::vector<Pending*> pending_;
+  bool groupCommit_ = true;  // set before the first submission
 
   // Checkpoints (copying the WAL back into the database, with its syncs) run on a
   // connection and a thread of their own, so no submission waits for one.
@@ -104,6 +119,7 @@ class SqliteStore final : public ScoreStore {
   bool checkpointStop_ = false;
   std::string lastError_;
   SqliteStatement begin_, commit_, rollback_, upsert_, rename_, top_, counts_, dataVersion_;
+  SqliteStatement playerRows_, uncount_, removeRows_;
   scores::Boards cache_{};  // the connection owner's working copy
   int cachedGame_ = -1;      // -1: nothing cached
   Snapshot published_;       // the last complete cache, under the mutex
