@@ -98,7 +98,7 @@ constexpr const char kWatcherApplicationName[] = "skarnel-scores-watcher";
 // this much plus the time of one read of the boards), a new try every
 // kWatcherRetryMs while the database is away, and a bound on the games kept (the
 // server asks for one).
-constexpr int kWatchIntervalMs = 250;
+constexpr int kWatchIntervalMs = 100;
 constexpr int kWatcherRetryMs = 200;
 constexpr std::size_t kMaxCachedGames = 8;
 

@@ -314,6 +314,38 @@ TEST_F(PostgresTest, AConnectionIsDroppedAfterAnErrorAndKeptAfterSuccess) {
   EXPECT_EQ(BestOf(*after, s.identity), 12);
 }
 
+// A database that holds a statement back (here: a row lock the test keeps) fails the
+// request after the statement timeout instead of holding the worker: the store's own
+// when the URI sets none, the operator's when it does.
+TEST_F(PostgresTest, AStatementHeldBackFailsAfterTheStatementTimeout) {
+  const struct {
+    const char* parameters;
+    std::chrono::milliseconds atLeast;
+  } cases[] = {
+      {"", std::chrono::milliseconds(4500)},
+      {"&options=-c%20statement_timeout%3D300", std::chrono::milliseconds(250)},
+  };
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {10, 1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    std::string error;
+    auto store = scores::PostgresStore::Open(uri_ + c.parameters, 1, &error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Submit(s, 1, nullptr)) << store->LastError();
+    PGconn* holder = PQconnectdb(uri_.c_str());
+    PQclear(PQexec(holder, "BEGIN"));
+    PQclear(PQexec(holder, ("SELECT 1 FROM scores WHERE identity = '" + s.identity + "' FOR UPDATE").c_str()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store->Submit(s, 2, nullptr));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, c.atLeast);
+    EXPECT_NE(store->LastError().find("statement timeout"), std::string::npos) << store->LastError();
+    PQclear(PQexec(holder, "ROLLBACK"));
+    PQfinish(holder);
+    EXPECT_TRUE(store->Submit(s, 3, nullptr)) << store->LastError();
+  }
+}
+
 // The database restarts under a store whose pool holds several connections, all dead
 // afterwards: the first request of each kind is answered, not failed.
 TEST_F(PostgresTest, APoolOfDeadConnectionsCostsNoFailedRequest) {
