@@ -190,13 +190,16 @@ TEST_F(OnlineProgramTest, ALostGameReachesTheServerAndItsOnlineBoard) {
     ASSERT_TRUE(walked) << "neither a win nor a loss";
     ASSERT_TRUE(fell || WaitForShot("banner", 180, IsBanner, 0)) << "no game-over banner";
     ASSERT_TRUE(WaitForColour("menu_after_game", 30, kMenuBlue));
-    Pause(0.5);
     // Practice of microgame 1 is game type 4: its best score is store entry 80, two
-    // checked blocks into the save.
-    const std::string text = ReadFile(state);
-    size_t at = 0;
-    for (int k = 0; k < kFieldScores + 80 + 2; ++k) at = text.find('|', at) + 1;
-    best = std::stoi(text.substr(at, text.find('|', at) - at));
+    // checked blocks into the save, read once the game has written the file to its end.
+    const int field = kFieldScores + 80 + 2;
+    std::string text;
+    for (const auto end = Clock::now() + std::chrono::seconds(30);
+         e2e::Field(text = ReadFile(state), field + 1).empty() && Clock::now() < end;) {
+      Pause(0.1);
+    }
+    ASSERT_FALSE(e2e::Field(text, field + 1).empty()) << "no whole save after the game";
+    best = std::stoi(e2e::Field(text, field));
   }
   ASSERT_GT(best, 0) << "no game was won before the loss";
 

@@ -140,10 +140,11 @@ TEST_F(OverlayProgramTest, OptionsLowerTheSfxVolumeWhichIsSavedAndShownAfterARes
     ASSERT_EQ(WaitForSfxNotch(program, "options_sfx_lowered", 4), 4);
     ASSERT_FALSE(e2e::fs::exists(program.StatePath())) << "saved before the screen was left";
     program.Key("Escape");  // the back key leaves and saves
-    const auto end = e2e::Clock::now() + std::chrono::seconds(10);
-    while (!e2e::fs::exists(program.StatePath()) && e2e::Clock::now() < end) e2e::Pause(0.1);
-    e2e::Pause(0.3);
-    EXPECT_EQ(SavedSetting(program.StateText(), 1), 4);
+    // Until the file holds a whole save: it may be read between its creation and its end.
+    const auto end = e2e::Clock::now() + std::chrono::seconds(30);
+    int saved = -1;
+    while ((saved = SavedSetting(program.StateText(), 1)) < 0 && e2e::Clock::now() < end) e2e::Pause(0.1);
+    EXPECT_EQ(saved, 4);
     program.WaitFor("options_left", 10, [](const Picture& p) { return ShownSfxNotch(p) < 0; });
     program.Quit();
   }
