@@ -12,8 +12,12 @@ find_package(Threads REQUIRED)
 # (which would be flattened into extra pairs and swallow RUN_SERIAL) is not used here.
 function(skarnel_test)
   cmake_parse_arguments(T "WINDOW;SERIAL;WHOLE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  # Every test program starts in the hermetic environment (tests/support/hermetic_environment.cpp).
+  if(NOT TARGET skarnel_hermetic_environment)
+    add_library(skarnel_hermetic_environment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/hermetic_environment.cpp)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} skarnel_hermetic_environment GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -10,7 +10,7 @@ packages=(
   libstb-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgc-dev libsdl2-dev
-  xvfb xauth xdotool x11-apps x11-utils imagemagick
+  xvfb xauth xdotool x11-apps x11-utils imagemagick socat
   libx11-dev
   clang
   libboost-dev libsqlite3-dev sqlite3

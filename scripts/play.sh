@@ -28,6 +28,6 @@ if [ -z "${SKARNEL_SCORE_SERVER:-}" ]; then
 fi
 
 status=0
-"$here/with-display.sh" "$bin/skarnel" || status=$?
+"$here/with-display.sh" --current-if-any "$bin/skarnel" || status=$?
 stop_server
 exit "$status"

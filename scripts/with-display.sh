@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# Runs a command with an X display: the current one when it answers, otherwise a
-# virtual one (Xvfb, 1920x1080, 24-bit) started for the command and stopped after it.
+# Runs a command under an X display of its own: a virtual one (Xvfb, 1920x1080, 24-bit)
+# started for the command and stopped after it, with Mesa's software OpenGL. The tests
+# and benchmarks run this way, so they never open a window on the desktop of whoever
+# runs them, nor type into it.
+#
+#   with-display.sh COMMAND...                  always a private virtual display
+#   with-display.sh --current-if-any COMMAND... the current display when it answers
+#                                               (playing the game), else a virtual one
+#   SKARNEL_TEST_DISPLAY=current with-display.sh COMMAND...
+#                                               the current display, still with software
+#                                               OpenGL: to watch the tests run
 set -u
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+use_current=""
+if [ "${1:-}" = "--current-if-any" ]; then
+  use_current="play"
+  shift
+elif [ "${SKARNEL_TEST_DISPLAY:-}" = "current" ]; then
+  use_current="watch"
+fi
+
+if [ -n "${use_current}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  if [ "${use_current}" = "watch" ]; then
+    echo "with-display: SKARNEL_TEST_DISPLAY=current: using the current display ${DISPLAY}." >&2
+    export LIBGL_ALWAYS_SOFTWARE=1
+    # Each test program moves HOME to a scratch folder: the display's key stays found.
+    if [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-}/.Xauthority" ]; then
+      export XAUTHORITY="${HOME}/.Xauthority"
+    fi
+  fi
   exec "$@"
+fi
+if [ "${use_current}" = "watch" ]; then
+  echo "with-display: SKARNEL_TEST_DISPLAY=current, but no display answers: starting a virtual one." >&2
 fi
 
 # The X server picks a free display number itself and writes it back (-displayfd), so two
@@ -25,7 +53,9 @@ if [ -z "${number}" ]; then
   exit 1
 fi
 export DISPLAY=":${number}"
-if [ -z "${SKARNEL_QUIET_DISPLAY:-}" ]; then
+# A private server needs no key; one the caller had would only name their display.
+unset XAUTHORITY WAYLAND_DISPLAY
+if [ "${use_current}" = "play" ] && [ -z "${SKARNEL_QUIET_DISPLAY:-}" ]; then
   echo "No display found: started a virtual X display ${DISPLAY} (Xvfb)." >&2
 fi
 for _ in $(seq 1 100); do

@@ -41,7 +41,7 @@ class TestApp : public c_App {
 class AppWindowTest : public GlfwWindowSuite {
  protected:
   static void SetUpTestSuite() {
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("ALSOFT_DRIVERS", "null", 1);
     GlfwWindowSuite::SetUpTestSuite();
   }
 

@@ -65,8 +65,19 @@ inline std::string WaveConfig(const std::string& output, int sources = 0) {
     return conf + "[wave]\nfile=" + output + "\n";
 }
 
+// The value of the `drivers=` line of an OpenAL configuration, "" without one.
+inline std::string DriversOf(const std::string& config) {
+    const std::string key = "\ndrivers=";
+    const size_t at = ("\n" + config).find(key);
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() - 1;
+    return config.substr(start, config.find('\n', start) - start);
+}
+
 // Runs body in a child process whose OpenAL reads `config`; the child's gtest
-// failures are printed by the child, and the parent fails when any occurred.
+// failures are printed by the child, and the parent fails when any occurred. The
+// drivers variable, which OpenAL prefers to the file, names the file's drivers, so
+// neither the suite's null backend nor a contributor's own choice takes their place.
 inline void RunWithOpenAL(const std::string& dir, const std::string& config, const std::function<void()>& body) {
     const std::string confPath = dir + "/alsoft.conf";
     std::ofstream(confPath) << config;
@@ -75,6 +86,7 @@ inline void RunWithOpenAL(const std::string& dir, const std::string& config, con
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("ALSOFT_CONF", confPath.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", DriversOf(config).c_str(), 1);
         setenv("ALSOFT_LOGLEVEL", "0", 1);
         body();
         std::fflush(nullptr);

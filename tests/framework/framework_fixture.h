@@ -60,7 +60,7 @@ class KelpApp : public c_App {
 class KelpWindowTest : public GlfwWindowSuite {
  protected:
   static void SetUpTestSuite() {
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("ALSOFT_DRIVERS", "null", 1);
     GlfwWindowSuite::SetUpTestSuite();
   }
 

@@ -41,6 +41,8 @@ class SoundTest : public KelpWorldTest {
     void SetUp() override {
         KelpWorldTest::SetUp();
         ASSERT_TRUE(vo_audio_device);
+        // Without a device nothing loads, and every check below would read empty slots.
+        ASSERT_NE(vo_audio_device->m_alcContext, nullptr) << "OpenAL Soft's null backend did not open";
         vo_kelp_KELP_GameNum = 518;
         vo_kelp_KELP_Set[kSetSfxVolume] = 7;
         vo_kelp_KELP_Set[kSetMusicVolume] = 7;
@@ -60,7 +62,7 @@ class SoundTest : public KelpWorldTest {
         alGetSourcef(Channel(c).m_source, what, &v);
         return v;
     }
-    static gxtkSample* SampleOf(int slot) { return vo_kelp_KELP_SFX[slot]->m_sample; }
+    static gxtkSample* SampleOf(int slot) { return vo_kelp_KELP_SFX[slot] ? vo_kelp_KELP_SFX[slot]->m_sample : nullptr; }
 };
 
 TEST_F(SoundTest, LoadSfxReadsTheNumberedFiles) {

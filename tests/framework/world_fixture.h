@@ -108,7 +108,7 @@ class WorldApp : public c_App {
 class KelpWorldTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("ALSOFT_DRIVERS", "null", 1);
         host = new WorldHost();
         host->SetTime(1.0);
         vo_app_Init();

@@ -86,7 +86,7 @@ class GameDriver {
 
   // `start` false leaves the start event (and p_OnCreate) to the test.
   explicit GameDriver(bool start = true) {
-    setenv("ALSOFT_DRIVERS", "null", 0);  // OpenAL Soft without a sound card
+    setenv("ALSOFT_DRIVERS", "null", 1);  // OpenAL Soft without a sound card
     vo_mygame_InitModules();              // needs the host: vo_app__game is taken from it
     game = new c_MyGame();
     game->m_new();

@@ -15,6 +15,7 @@
 
 #include "framework/save.h"  // kFieldName
 #include "tests/support/e2e_program.h"
+#include "tests/support/e2e_screens.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct Shot {
 // A screenshot read from a picture of the window.
 Shot Analyse(const Picture& picture) { return Shot{picture, e2e::Dominant(picture), picture.width / 800.0}; }
 
-constexpr Rgb kLoadingBackdrop{180, 160, 120};
+using e2e::kLoadingBackdrop;
 
 // The main menu: its two backdrop triangles, (100, 100, 0) and (100, 50, 0) at alpha
 // 0.75 over the menu's blue, or the blue itself once they have parted.

@@ -13,6 +13,7 @@
 #include "framework/save.h"
 #include "tests/game/menu_fixture.h"
 #include "tests/net/net_test_support.h"  // LoopbackServer
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -31,14 +32,13 @@ class NameEntryTest : public MenuRowTest<kNameRow> {
   // never answers, so the request stays in flight for as long as the test looks at it,
   // however fast a refused connection would otherwise come back.
   void SetUp() override {
-    setenv(kScoreServerVariable, ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+    serverVariable.Set("127.0.0.1:" + std::to_string(silent.port()));
     MenuRowTest::SetUp();
     if (HasFatalFailure()) return;
     Press(VoKey::Enter);
     ASSERT_EQ(vo_kelp_KELP_OptCred, G::kOverlayName);
     ASSERT_EQ(Box(), 0);
   }
-  void TearDown() override { unsetenv(kScoreServerVariable); }
   int Box() const { return g.MenuPos(kMenuNameBox); }
   static int& Code(int box) { return vo_kelp_KELP_Username[box]; }
   static std::string Name() {
@@ -48,6 +48,7 @@ class NameEntryTest : public MenuRowTest<kNameRow> {
   }
 
   nettest::LoopbackServer silent;
+  testsupport::ScopedVariable serverVariable{kScoreServerVariable};
 };
 
 TEST_F(NameEntryTest, OpensOnTheFirstBoxOfTheSavedName) {

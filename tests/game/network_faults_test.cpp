@@ -23,6 +23,7 @@
 #include "tests/game/game_driver.h"
 #include "tests/game/online_board.h"  // ChooseName, Board
 #include "tests/net/net_test_support.h"  // LoopbackServer, ClosedPort, RegisteredSources
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -36,21 +37,23 @@ constexpr int kStartMs = 20000;
 enum class Fault { kRefused, kSilent, kResetInHead, kEndlessBody, kNotAScoreboard, kByteAtATime };
 
 struct FaultCase {
-  const char* name;
+  const char* name;  // the test's name: letters only
   Fault fault;
   bool boardReplaced;  // a good answer came after all
 };
 
 constexpr FaultCase kFaults[] = {
-    {"nobody listens", Fault::kRefused, false},
-    {"accepted, never answered", Fault::kSilent, false},
-    {"reset in the middle of the head", Fault::kResetInHead, false},
-    {"a body without end", Fault::kEndlessBody, false},
-    {"an answer that is not a scoreboard", Fault::kNotAScoreboard, false},
-    {"a scoreboard a byte at a time", Fault::kByteAtATime, true},
+    {"NobodyListens", Fault::kRefused, false},
+    {"AcceptedNeverAnswered", Fault::kSilent, false},
+    {"ResetInTheMiddleOfTheHead", Fault::kResetInHead, false},
+    {"ABodyWithoutEnd", Fault::kEndlessBody, false},
+    {"AnAnswerThatIsNotAScoreboard", Fault::kNotAScoreboard, false},
+    {"AScoreboardAByteAtATime", Fault::kByteAtATime, true},
 };
 
-class NetworkFaults : public ::testing::Test {
+// One test per fault, each with a game of its own, so one fault's failure hides none of
+// the others.
+class NetworkFaults : public ::testing::TestWithParam<FaultCase> {
  protected:
   NetworkFaults() {
     PointAt(server_->port());
@@ -58,10 +61,8 @@ class NetworkFaults : public ::testing::Test {
     g.SkipLoading();
     onlinetest::ChooseName("Tester");
   }
-  ~NetworkFaults() override { unsetenv(kScoreServerVariable); }
-
   // The game reads the server's address at every send.
-  static void PointAt(int port) { setenv(kScoreServerVariable, ("127.0.0.1:" + std::to_string(port)).c_str(), 1); }
+  void PointAt(int port) { serverVariable_.Set("127.0.0.1:" + std::to_string(port)); }
 
   // One update, which must not wait on the network. An update takes well under a
   // millisecond; one that waited would take the request's 15 seconds, or forever. The
@@ -125,102 +126,103 @@ class NetworkFaults : public ::testing::Test {
            vo_kelp_KELP_OnName[21].ToUtf8() + " " + std::to_string(vo_kelp_KELP_OnScore[21]);
   }
 
+  testsupport::ScopedVariable serverVariable_{kScoreServerVariable};
   std::unique_ptr<LoopbackServer> server_ = std::make_unique<LoopbackServer>();
   GameDriver g;
   int updates_ = 0;
   std::chrono::steady_clock::duration slowest_{};
 };
 
-TEST_F(NetworkFaults, TheGameGoesOnAndKeepsItsBoardThroughEveryFault) {
+TEST_P(NetworkFaults, TheGameGoesOnAndKeepsItsBoard) {
+  const FaultCase& c = GetParam();
   const std::string before = Board({{1, 0, "Prev", "500"}, {1, 1, "Last", "400"}});
   // A short answer, read as far as it goes: the first two entries of type 1.
   const std::string good = "OnlineScores{1{Slow{321{0{2{Bytes{123{0";
   const int registered = nettest::RegisteredSources();  // before the first request
-  for (const FaultCase& c : kFaults) {
-    SCOPED_TRACE(c.name);
-    g.FixClock(kStartMs);
-    SubmitAnswered(before);
-    ASSERT_EQ(TopOfBoard(), "Prev 500 Last 400");
-    ASSERT_EQ(vo_kelp_KELP_OnlineBoard, 1);
+  SubmitAnswered(before);
+  ASSERT_EQ(TopOfBoard(), "Prev 500 Last 400");
+  ASSERT_EQ(vo_kelp_KELP_OnlineBoard, 1);
 
-    if (c.fault == Fault::kRefused) {
-      PointAt(nettest::ClosedPort());
-      // A refused connection may come back within the very update that sent it, so
-      // what shows the request went out is the new request, not the sending flag.
-      const c_HttpRequest* previous = g.game->m_request;
-      vo_kelp_KELP_ForceSend = 1;
-      Step();
-      ASSERT_NE(g.game->m_request, previous) << "nothing went out";
-      ASSERT_TRUE(UpdateUntilAnswered());
-    } else {
-      ASSERT_TRUE(SubmitAndAccept());
-    }
-    switch (c.fault) {
-      case Fault::kRefused: break;
-      case Fault::kSilent: {
-        // The deadline is on the host's clock: the clock runs on one update period per
-        // update, so the 15 seconds pass as 900 updates at 60 a second.
-        g.FreeClock();
-        const int from = updates_;
-        ASSERT_TRUE(UpdateUntilAnswered());
-        EXPECT_GE(updates_ - from, 899) << "given up before its deadline";
-        EXPECT_LE(updates_ - from, 905);
-        g.FixClock(kStartMs);
-        break;
-      }
-      case Fault::kResetInHead:
-        ASSERT_TRUE(server_->Send("HTTP/1.0 200 OK\r\nContent-Ty"));
-        server_->Reset();
-        ASSERT_TRUE(UpdateUntilAnswered());
-        break;
-      case Fault::kEndlessBody: {
-        ASSERT_TRUE(server_->Send("HTTP/1.0 200 OK\r\n\r\n" + before));
-        const std::string more(65536, 'u');
-        size_t sent = 0;
-        ASSERT_TRUE(UpdateUntilAnswered([&] {
-          if (sent < 8 * kHttpMaxBody) sent += SendSome(more);
-        }));
-        EXPECT_GT(sent, static_cast<size_t>(kHttpMaxBody)) << "given up before the bound";
-        EXPECT_LT(sent, static_cast<size_t>(8 * kHttpMaxBody)) << "never given up";
-        break;
-      }
-      case Fault::kNotAScoreboard:
-        ASSERT_TRUE(server_->Send("HTTP/1.0 503 Service Unavailable\r\nContent-Type: text/html\r\n\r\n"
-                                  "<html><body>Try again later</body></html>"));
-        server_->Close();
-        ASSERT_TRUE(UpdateUntilAnswered());
-        break;
-      case Fault::kByteAtATime: {
-        const std::string answer = "HTTP/1.0 200 OK\r\n\r\n" + good;
-        size_t at = 0;
-        int delivered = -1;  // the read queue's completions when the last byte went out
-        // One byte, then updates until the game's socket has completed a receive since.
-        ASSERT_TRUE(UpdateUntilAnswered([&] {
-          const int completions = g.game->m_request->m_socket->m_rqueue->m_complete;
-          if (at == answer.size()) {
-            server_->Close();
-          } else if (delivered != completions) {
-            ASSERT_TRUE(server_->Send(answer.substr(at++, 1)));
-            delivered = completions;
-          }
-        }));
-        EXPECT_EQ(at, answer.size());
-        break;
-      }
-    }
-    EXPECT_EQ(TopOfBoard(), c.boardReplaced ? "Slow 321 Bytes 123" : "Prev 500 Last 400");
-    EXPECT_EQ(vo_kelp_KELP_OnlineBoard, 1);
-    EXPECT_TRUE(nettest::Pump([&] {
-      g.Update();
-      return nettest::RegisteredSources() == registered;
-    })) << "the request or its socket stayed registered";
-
-    // The next submission goes out and its answer is read.
-    SubmitAnswered(Board({{1, 0, "Next", "700"}, {1, 1, "Round", "600"}}));
-    EXPECT_EQ(TopOfBoard(), "Next 700 Round 600");
+  if (c.fault == Fault::kRefused) {
+    PointAt(nettest::ClosedPort());
+    // A refused connection may come back within the very update that sent it, so
+    // what shows the request went out is the new request, not the sending flag.
+    const c_HttpRequest* previous = g.game->m_request;
+    vo_kelp_KELP_ForceSend = 1;
+    Step();
+    ASSERT_NE(g.game->m_request, previous) << "nothing went out";
+    ASSERT_TRUE(UpdateUntilAnswered());
+  } else {
+    ASSERT_TRUE(SubmitAndAccept());
   }
-  std::printf("network faults: %d updates, the slowest %.3f ms\n", updates_,
+  switch (c.fault) {
+    case Fault::kRefused: break;
+    case Fault::kSilent: {
+      // The deadline is on the host's clock: the clock runs on one update period per
+      // update, so the 15 seconds pass as 900 updates at 60 a second.
+      g.FreeClock();
+      const int from = updates_;
+      ASSERT_TRUE(UpdateUntilAnswered());
+      EXPECT_GE(updates_ - from, 899) << "given up before its deadline";
+      EXPECT_LE(updates_ - from, 905);
+      g.FixClock(kStartMs);
+      break;
+    }
+    case Fault::kResetInHead:
+      ASSERT_TRUE(server_->Send("HTTP/1.0 200 OK\r\nContent-Ty"));
+      server_->Reset();
+      ASSERT_TRUE(UpdateUntilAnswered());
+      break;
+    case Fault::kEndlessBody: {
+      ASSERT_TRUE(server_->Send("HTTP/1.0 200 OK\r\n\r\n" + before));
+      const std::string more(65536, 'u');
+      size_t sent = 0;
+      ASSERT_TRUE(UpdateUntilAnswered([&] {
+        if (sent < 8 * kHttpMaxBody) sent += SendSome(more);
+      }));
+      EXPECT_GT(sent, static_cast<size_t>(kHttpMaxBody)) << "given up before the bound";
+      EXPECT_LT(sent, static_cast<size_t>(8 * kHttpMaxBody)) << "never given up";
+      break;
+    }
+    case Fault::kNotAScoreboard:
+      ASSERT_TRUE(server_->Send("HTTP/1.0 503 Service Unavailable\r\nContent-Type: text/html\r\n\r\n"
+                                "<html><body>Try again later</body></html>"));
+      server_->Close();
+      ASSERT_TRUE(UpdateUntilAnswered());
+      break;
+    case Fault::kByteAtATime: {
+      const std::string answer = "HTTP/1.0 200 OK\r\n\r\n" + good;
+      size_t at = 0;
+      int delivered = -1;  // the read queue's completions when the last byte went out
+      // One byte, then updates until the game's socket has completed a receive since.
+      ASSERT_TRUE(UpdateUntilAnswered([&] {
+        const int completions = g.game->m_request->m_socket->m_rqueue->m_complete;
+        if (at == answer.size()) {
+          server_->Close();
+        } else if (delivered != completions) {
+          ASSERT_TRUE(server_->Send(answer.substr(at++, 1)));
+          delivered = completions;
+        }
+      }));
+      EXPECT_EQ(at, answer.size());
+      break;
+    }
+  }
+  EXPECT_EQ(TopOfBoard(), c.boardReplaced ? "Slow 321 Bytes 123" : "Prev 500 Last 400");
+  EXPECT_EQ(vo_kelp_KELP_OnlineBoard, 1);
+  EXPECT_TRUE(nettest::Pump([&] {
+    g.Update();
+    return nettest::RegisteredSources() == registered;
+  })) << "the request or its socket stayed registered";
+
+  // The next submission goes out and its answer is read.
+  SubmitAnswered(Board({{1, 0, "Next", "700"}, {1, 1, "Round", "600"}}));
+  EXPECT_EQ(TopOfBoard(), "Next 700 Round 600");
+  std::printf("network fault %s: %d updates, the slowest %.3f ms\n", c.name, updates_,
               std::chrono::duration<double, std::milli>(slowest_).count());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, NetworkFaults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,12 +6,8 @@
 // shows it: in the program's screenshot its first row fills with the entry, and the
 // game object on the windowless host, started on the same save against the same server,
 // draws the name and the score in its frame (a screenshot cannot read text).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +20,11 @@
 
 #include "framework/save.h"
 #include "tests/game/game_driver.h"
+#include "tests/support/child_process.h"
 #include "tests/support/e2e_program.h"
+#include "tests/support/e2e_screens.h"
 #include "tests/support/log_text.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -41,31 +40,10 @@ using e2e::RunTool;
 
 constexpr const char* kPlayer = "E2E Player";  // at most 13 characters
 
-constexpr Rgb kLoadingBackdrop{180, 160, 120};
-constexpr Rgb kMenuBlue{0, 0, 128};
-constexpr Rgb kStageColours[] = {{0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}};
-bool IsStage(Rgb c) {
-  return std::any_of(std::begin(kStageColours), std::end(kStageColours), [&](Rgb s) { return Distance(c, s) < 20; });
-}
-// The game-over banner's triangles, (50, 50, 0) and (50, 25, 0) at alpha 0.75, over a
-// stage's background or the menu's blue, cover most of the picture while closed.
-bool IsBanner(const Picture& pic) {
-  long n = 0;
-  for (int y = 0; y < pic.height; y += 2) {
-    for (int x = 0; x < pic.width; x += 2) {
-      const Rgb c = pic.At(x, y);
-      bool hit = false;
-      for (Rgb tri : {Rgb{50, 50, 0}, Rgb{50, 25, 0}}) {
-        for (Rgb under : {Rgb{0, 0, 0}, Rgb{90, 0, 0}, Rgb{0, 90, 0}, Rgb{0, 0, 90}, kMenuBlue}) {
-          hit = hit || Distance(c, Rgb{0.75 * tri.r + 0.25 * under.r, 0.75 * tri.g + 0.25 * under.g,
-                                       0.75 * tri.b + 0.25 * under.b}) < 6;
-        }
-      }
-      n += hit;
-    }
-  }
-  return double(n) / (double(pic.width / 2) * (pic.height / 2)) > 0.4;
-}
+using e2e::IsBanner;
+using e2e::kLoadingBackdrop;
+using e2e::kMenuBlue;
+bool IsStage(Rgb c) { return e2e::IsStageColour(c); }
 
 // Text is drawn white: the share of near-white pixels in a box given in fractions of
 // the picture.
@@ -81,54 +59,13 @@ double WhiteShare(const Picture& pic, double x0, double y0, double x1, double y1
   return all ? double(n) / all : 0;
 }
 
-// A started program with its standard error read through a pipe.
-struct Child {
-  pid_t pid = -1;
-  int err = -1;
-  std::string output;
-
+// A started program with its standard error read through a pipe, in `dir`.
+struct Child : testsupport::ChildProcess {
   bool Start(std::vector<std::string> args, const fs::path& dir) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    err = fds[0];
-    if (rc != 0) pid = -1;
-    return rc == 0;
-  }
-  // Reads standard error until pred(output) holds; false after `seconds`.
-  template <class Pred>
-  bool WaitFor(Pred pred, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred(output)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{err, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char buf[4096];
-      const ssize_t n = read(err, buf, sizeof buf);
-      if (n <= 0) return pred(output);
-      output.append(buf, static_cast<size_t>(n));
-    }
-    return true;
-  }
-  void Stop(int sig) {
-    if (pid > 0) {
-      kill(pid, sig);
-      waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-    if (err >= 0) close(err);
-    err = -1;
+    testsupport::ChildOptions options;
+    options.cwd = dir.string();
+    options.captureErrors = true;
+    return ChildProcess::Start(std::move(args), options);
   }
 };
 
@@ -145,13 +82,10 @@ class OnlineProgramTest : public ::testing::Test {
     fs::create_directories(artefacts);
     work = fs::temp_directory_path() / ("skarnel-online-e2e-" + std::to_string(getpid()));
     fs::create_directories(work);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    unsetenv("SKARNEL_SCORE_KEYWORD");  // the game and the server share the built-in one
   }
   void TearDown() override {
     game.Stop(SIGKILL);
     server.Stop(SIGTERM);
-    unsetenv(kScoreServerVariable);
     std::error_code ec;
     fs::remove_all(work, ec);
   }
@@ -166,7 +100,7 @@ class OnlineProgramTest : public ::testing::Test {
         << server.output;
     port = testsupport::NumberAfter(server.output, kListening);
     ASSERT_GT(port, 0) << server.output;
-    setenv(kScoreServerVariable, ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    serverVariable.Set("127.0.0.1:" + std::to_string(port));
   }
   // Waits until the server has answered `n` submissions.
   bool Submissions(size_t n, double seconds) {
@@ -185,7 +119,7 @@ class OnlineProgramTest : public ::testing::Test {
 
   void Launch() {
     ASSERT_TRUE(game.Start({SKARNEL_PATH}, work));
-    e2e::FocusWindowOf(game.pid, 20, window);
+    e2e::FocusWindowOf(game.pid(), 20, window);
   }
   void Hold(const std::string& key) { e2e::KeyDown(key); }
   void Release(const std::string& key) { e2e::KeyUp(key); }
@@ -209,6 +143,7 @@ class OnlineProgramTest : public ::testing::Test {
 
   fs::path artefacts, work;
   Child server, game;
+  testsupport::ScopedVariable serverVariable{kScoreServerVariable};
   int port = 0;
   std::string window;
   Picture shot;  // the last screenshot
@@ -255,13 +190,16 @@ TEST_F(OnlineProgramTest, ALostGameReachesTheServerAndItsOnlineBoard) {
     ASSERT_TRUE(walked) << "neither a win nor a loss";
     ASSERT_TRUE(fell || WaitForShot("banner", 180, IsBanner, 0)) << "no game-over banner";
     ASSERT_TRUE(WaitForColour("menu_after_game", 30, kMenuBlue));
-    Pause(0.5);
     // Practice of microgame 1 is game type 4: its best score is store entry 80, two
-    // checked blocks into the save.
-    const std::string text = ReadFile(state);
-    size_t at = 0;
-    for (int k = 0; k < kFieldScores + 80 + 2; ++k) at = text.find('|', at) + 1;
-    best = std::stoi(text.substr(at, text.find('|', at) - at));
+    // checked blocks into the save, read once the game has written the file to its end.
+    const int field = kFieldScores + 80 + 2;
+    std::string text;
+    for (const auto end = Clock::now() + std::chrono::seconds(30);
+         e2e::Field(text = ReadFile(state), field + 1).empty() && Clock::now() < end;) {
+      Pause(0.1);
+    }
+    ASSERT_FALSE(e2e::Field(text, field + 1).empty()) << "no whole save after the game";
+    best = std::stoi(e2e::Field(text, field));
   }
   ASSERT_GT(best, 0) << "no game was won before the loss";
 

@@ -19,6 +19,7 @@
 #include "tests/game/game_driver.h"
 #include "tests/game/online_board.h"  // ChooseName, Board
 #include "tests/net/net_test_support.h"  // LoopbackServer
+#include "tests/support/scoped_variable.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -48,11 +49,7 @@ class OnlineScores : public ::testing::Test {
  protected:
   // The clock stands still unless a test moves it: updates run far faster than real
   // time, and a moving clock would reach the request's deadline within a few seconds.
-  OnlineScores() {
-    setenv(kScoreServerVariable, ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
-    g.FixClock(5000);
-  }
-  ~OnlineScores() override { unsetenv(kScoreServerVariable); }
+  OnlineScores() { g.FixClock(5000); }
 
   // Updates until pred() holds, serving nothing; false after ten seconds of them.
   template <class Pred>
@@ -99,6 +96,7 @@ class OnlineScores : public ::testing::Test {
   }
 
   LoopbackServer server;  // before the driver: the game reads its address at every send
+  testsupport::ScopedVariable serverVariable{kScoreServerVariable, "127.0.0.1:" + std::to_string(server.port())};
   GameDriver g;
 };
 

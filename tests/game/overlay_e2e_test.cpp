@@ -1,16 +1,19 @@
 // The options and pause screens in the real program under an X display, played with
 // xdotool: the SFX volume lowered on the options screen reaches the state file and is
-// shown again after a restart; a game paused at once with Escape stands still for
-// twenty seconds, then resumes and goes on to its end. Screenshots are kept in
-// test-artefacts/overlay_e2e/ of the build directory.
+// shown again after a restart; a game paused with Escape stands still for twenty
+// seconds (its countdown reads the same when it resumes), then goes on to its end.
+// Screenshots are kept in test-artefacts/overlay_e2e/ of the build directory.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e_program.h"
+#include "tests/support/e2e_screens.h"
+#include "tests/support/window_capture.h"
 
 namespace {
 
@@ -20,19 +23,9 @@ using e2e::Picture;
 using e2e::Program;
 using e2e::Rgb;
 
-constexpr Rgb kLoadingBackdrop{180, 160, 120};
-constexpr Rgb kMenuBlue{0, 0, 128};
-constexpr Rgb kStageColours[] = {{0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}};
-
-bool IsLoading(const Picture& p) { return Distance(Dominant(p), kLoadingBackdrop) < 24; }
-bool IsMenuBlue(const Picture& p) { return Distance(Dominant(p), kMenuBlue) < 24; }
-bool IsStage(const Picture& p) {
-  const Rgb d = Dominant(p);
-  for (Rgb s : kStageColours) {
-    if (Distance(d, s) < 20) return true;
-  }
-  return false;
-}
+using e2e::IsLoading;
+using e2e::IsMenuBlue;
+using e2e::IsStage;
 
 // The pause screen: the grey ring (white at alpha 0.2, up to three layers, over
 // black) and the green paddle on it.
@@ -62,6 +55,34 @@ int ShownSfxNotch(const Picture& p) {
     if (i != best && counts[i] * 2 > counts[best]) return -1;
   }
   return counts[best] >= 30 ? best : -1;
+}
+
+// The stage's countdown, white digits centred 48 units in from the right and 48 down:
+// its near-white pixels in a box around them, one flag per pixel.
+std::vector<bool> CountdownMask(const Picture& p) {
+  const double s = double(p.width) / 800.0;  // virtual units are 800 across
+  std::vector<bool> mask;
+  for (int y = int(8 * s); y < int(88 * s) && y < p.height; ++y) {
+    for (int x = int((800 - 104) * s); x < int(800 * s) && x < p.width; ++x) {
+      const Rgb c = p.At(x, y);
+      mask.push_back(c.r > 200 && c.g > 200 && c.b > 200);
+    }
+  }
+  return mask;
+}
+constexpr long kFewestDigitPixels = 20;
+bool ShowsDigits(const std::vector<bool>& mask) { return std::count(mask.begin(), mask.end(), true) >= kFewestDigitPixels; }
+// Two countdowns read the same: digits in both, and their pixels mostly in the same
+// places (the picture's glitches may move a few).
+bool SameCountdown(const std::vector<bool>& a, const std::vector<bool>& b) {
+  constexpr double kMostDiffering = 0.15;  // of the pixels lit in either
+  if (a.size() != b.size() || !ShowsDigits(a) || !ShowsDigits(b)) return false;
+  long either = 0, one = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    either += a[i] || b[i];
+    one += a[i] != b[i];
+  }
+  return double(one) <= kMostDiffering * double(either);
 }
 
 // Settings slot n of the save text "KELP_v2.0|s0|s1|...|", or -1.
@@ -119,10 +140,11 @@ TEST_F(OverlayProgramTest, OptionsLowerTheSfxVolumeWhichIsSavedAndShownAfterARes
     ASSERT_EQ(WaitForSfxNotch(program, "options_sfx_lowered", 4), 4);
     ASSERT_FALSE(e2e::fs::exists(program.StatePath())) << "saved before the screen was left";
     program.Key("Escape");  // the back key leaves and saves
-    const auto end = e2e::Clock::now() + std::chrono::seconds(10);
-    while (!e2e::fs::exists(program.StatePath()) && e2e::Clock::now() < end) e2e::Pause(0.1);
-    e2e::Pause(0.3);
-    EXPECT_EQ(SavedSetting(program.StateText(), 1), 4);
+    // Until the file holds a whole save: it may be read between its creation and its end.
+    const auto end = e2e::Clock::now() + std::chrono::seconds(30);
+    int saved = -1;
+    while ((saved = SavedSetting(program.StateText(), 1)) < 0 && e2e::Clock::now() < end) e2e::Pause(0.1);
+    EXPECT_EQ(saved, 4);
     program.WaitFor("options_left", 10, [](const Picture& p) { return ShownSfxNotch(p) < 0; });
     program.Quit();
   }
@@ -146,7 +168,25 @@ TEST_F(OverlayProgramTest, GamePausedAtOnceStandsStillThenResumesToItsEnd) {
   program.Key("Down");
   program.Key("Return");
   ASSERT_TRUE(program.WaitFor("pause_stage", 10, IsStage)) << "no microgame began";
-  program.Key("Escape");
+
+  // The countdown read straight from the window, many times a second. Once its second
+  // has just turned, Escape goes down at once: nearly a whole second of the stage
+  // (60 updates) is left before the next turn, far more than the few updates between
+  // the reading and the pause, and between the resume and the next reading. A game
+  // that ran on while paused, even at a few frames a second, would show another
+  // second when it resumes.
+  Picture frame;
+  std::vector<bool> seen, turned;
+  const auto turnLimit = e2e::Clock::now() + std::chrono::seconds(30);
+  while (turned.empty() && e2e::Clock::now() < turnLimit) {
+    if (!e2e::CaptureWindow(program.Window(), frame)) continue;
+    const std::vector<bool> now = CountdownMask(frame);
+    if (!seen.empty() && !SameCountdown(seen, now) && ShowsDigits(now)) turned = now;
+    seen = now;
+  }
+  ASSERT_FALSE(turned.empty()) << "the countdown never turned";
+  e2e::KeyDown("Escape");
+  e2e::KeyUp("Escape");
   ASSERT_TRUE(program.WaitFor("paused", 10, IsPauseScreen)) << "Escape did not pause";
 
   // Go Home's stage lasts about eleven seconds; paused, nothing ends it.
@@ -159,8 +199,15 @@ TEST_F(OverlayProgramTest, GamePausedAtOnceStandsStillThenResumesToItsEnd) {
   ASSERT_TRUE(program.Screenshot("paused_twenty_seconds", still));
   EXPECT_TRUE(IsPauseScreen(still));
 
-  program.Key("Escape");
-  ASSERT_TRUE(program.WaitFor("resumed", 10, [](const Picture& p) { return !IsPauseScreen(p); }));
+  e2e::KeyDown("Escape");
+  e2e::KeyUp("Escape");
+  const auto resumeLimit = e2e::Clock::now() + std::chrono::seconds(10);
+  bool resumed = false;
+  while (!resumed && e2e::Clock::now() < resumeLimit) {
+    resumed = e2e::CaptureWindow(program.Window(), frame) && !IsPauseScreen(frame) && IsStage(frame);
+  }
+  ASSERT_TRUE(resumed) << "Escape did not resume";
+  EXPECT_TRUE(SameCountdown(turned, CountdownMask(frame))) << "the countdown moved while the game was paused";
   // Standing still, the player loses the stage; the return to the menu files the score.
   const auto limit = e2e::Clock::now() + std::chrono::seconds(180);
   while (!e2e::fs::exists(program.StatePath()) && e2e::Clock::now() < limit) e2e::Pause(0.25);

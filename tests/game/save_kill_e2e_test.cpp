@@ -24,14 +24,15 @@
 #include "framework/save.h"
 #include "tests/game/game_driver.h"
 #include "tests/support/e2e_program.h"
+#include "tests/support/e2e_screens.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Rgb;
 
-constexpr Rgb kLoadingBackdrop{180, 160, 120};
-constexpr Rgb kMenuBlue{0, 0, 128};  // the difficulty page
+using e2e::kLoadingBackdrop;
+using e2e::kMenuBlue;  // the difficulty page
 
 // The file's text, or nullopt when there is none.
 std::optional<std::string> ReadFile(const fs::path& path) {

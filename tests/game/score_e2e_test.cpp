@@ -20,6 +20,7 @@
 #include "framework/save.h"
 #include "tests/game/game_driver.h"
 #include "tests/support/e2e_program.h"
+#include "tests/support/e2e_screens.h"
 
 namespace {
 
@@ -37,29 +38,12 @@ struct Shot {
   Rgb dominant{0, 0, 0};
   double banner = 0;
 };
-bool BannerPixel(Rgb c);
-Shot Analyse(const Picture& picture) { return Shot{e2e::Dominant(picture), picture.Share(BannerPixel)}; }
+Shot Analyse(const Picture& picture) { return Shot{e2e::Dominant(picture), e2e::BannerShare(picture)}; }
 
-constexpr Rgb kLoadingBackdrop{180, 160, 120};
-constexpr Rgb kMenuBlue{0, 0, 128};
-constexpr Rgb kStageColours[] = {{0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}};
-bool IsStage(Rgb c) {
-  return std::any_of(std::begin(kStageColours), std::end(kStageColours), [&](Rgb s) { return Distance(c, s) < 20; });
-}
-// The banner's triangles, (50, 50, 0) and (50, 25, 0) at alpha 0.75, over a stage's
-// background or, from the banner's frame 90, over the menu's blue.
-bool BannerPixel(Rgb c) {
-  for (Rgb tri : {Rgb{50, 50, 0}, Rgb{50, 25, 0}}) {
-    for (Rgb under : {Rgb{0, 0, 0}, Rgb{90, 0, 0}, Rgb{0, 90, 0}, Rgb{0, 0, 90}, kMenuBlue}) {
-      const Rgb blend{0.75 * tri.r + 0.25 * under.r, 0.75 * tri.g + 0.25 * under.g, 0.75 * tri.b + 0.25 * under.b};
-      if (Distance(c, blend) < 6) return true;
-    }
-  }
-  return false;
-}
-// While closed, the triangles cover the screen but for the glitch tiles, sprites and
-// words drawn under and over them.
-bool IsBanner(const Shot& s) { return s.banner > 0.4; }
+using e2e::kLoadingBackdrop;
+using e2e::kMenuBlue;
+bool IsStage(Rgb c) { return e2e::IsStageColour(c); }
+bool IsBanner(const Shot& s) { return s.banner > e2e::kClosedBannerShare; }
 
 class ScoreProgramTest : public ::testing::Test {
  protected:

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/e2e_program.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -124,25 +126,13 @@ TEST_F(Installed, LauncherRunsTheGameFromThePlayersFolder) {
   const fs::path artefacts = fs::path(SKARNEL_ARTEFACTS) / "install_tests";
   fs::create_directories(artefacts);
 
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-  std::string launcher = (prefix / "bin/skarnel").string();
-  std::vector<char*> argv{launcher.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  unsetenv("XDG_DATA_HOME");
-  struct Kill {
-    pid_t pid;
-    ~Kill() {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } killer{pid};
+  testsupport::ChildProcess game;  // killed at the end of the test at the latest
+  {
+    const testsupport::ScopedVariable data("XDG_DATA_HOME", xdg.string());
+    testsupport::ChildOptions options;
+    options.cwd = elsewhere.string();
+    ASSERT_TRUE(game.Start({(prefix / "bin/skarnel").string()}, options));
+  }
 
   std::string found;
   ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Skarnel$"}, &found), 0) << found;

@@ -21,6 +21,7 @@
 
 #include "net/async_event.h"
 #include "runtime/gc.h"
+#include "tests/support/closed_port.h"
 
 namespace nettest {
 
@@ -138,21 +139,11 @@ class LoopbackServer {
   std::string received_;
 };
 
-// A port on 127.0.0.1 that refuses connections: a socket is bound to it and never
-// listens, and stays open for the rest of the program, so no other test (or test
-// program running beside this one) can be given the port meanwhile.
+// A port on 127.0.0.1 that refuses connections, bound for the rest of the program.
 inline int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
-    ADD_FAILURE() << "cannot bind a loopback port";
-    return 0;
-  }
-  return ntohs(a.sin_port);
+  const int port = testsupport::BindRefusingPort();
+  if (port == 0) ADD_FAILURE() << "cannot bind a loopback port";
+  return port;
 }
 
 // The death-test body of a runtime error: standard output joins standard error (where

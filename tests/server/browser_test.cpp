@@ -1,10 +1,6 @@
 // The web page in a real browser: headless Chromium loads the page from the server
 // and hands back the document it built. The 17 boards are there with the stored
 // names, and a name holding markup became text, not elements.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,8 +9,7 @@
 #include "server/board_names.h"
 #include "server/page.h"
 #include "server_fixture.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -29,19 +24,13 @@ std::string BrowserDom(const std::string& url, const std::string& scratch) {
                                    "--no-first-run", "--disable-background-networking",
                                    "--disable-component-update", "--disable-sync", "--disable-default-apps",
                                    "--user-data-dir=" + scratch + "/profile", "--dump-dom", url};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {};
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  testsupport::ChildProcess browser;
+  testsupport::ChildOptions options;
+  options.searchPath = true;
+  options.outputFile = out;
+  if (!browser.Start(std::move(args), options)) return {};
+  constexpr double kBrowserSeconds = 120;  // beyond the 90 s `timeout` gives it
+  browser.Wait(kBrowserSeconds);
   std::ifstream in(out, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

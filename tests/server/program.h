@@ -2,19 +2,12 @@
 // and error) in a pipe the test reads.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace servertest {
 
@@ -26,60 +19,33 @@ inline std::string ProgramPath() {
 class Program {
  public:
   explicit Program(std::vector<std::string> args) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     args.insert(args.begin(), ProgramPath());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Program() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
+    testsupport::ChildOptions options;
+    options.captureOutput = true;
+    options.captureErrors = true;
+    process_.Start(std::move(args), options);
   }
 
   // Reads output until it contains `what` or the deadline passes.
   bool WaitFor(const std::string& what, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (output.find(what) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buf[4096];
-      const ssize_t n = ::read(out_, buf, sizeof buf);
-      if (n <= 0) return output.find(what) != std::string::npos;
-      output.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
+    const bool found = process_.WaitForText(what, static_cast<double>(limit.count()));
+    output = process_.output;
+    return found;
   }
   // The exit code once the program ends (-1 when killed or on timeout).
   int Wait() {
-    WaitFor("\x01never", std::chrono::seconds(10));  // drains the output to its end
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    constexpr double kExitSeconds = 60;  // generous: a sanitizer build on a loaded machine
+    const int status = process_.Wait(kExitSeconds);
+    output = process_.output;
+    return status;
   }
-  void Signal(int sig) { ::kill(pid_, sig); }
-  pid_t Pid() const { return pid_; }
+  void Signal(int sig) { process_.Signal(sig); }
+  pid_t Pid() const { return process_.pid(); }
 
   std::string output;
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  testsupport::ChildProcess process_;
 };
 
 }  // namespace servertest

@@ -1,18 +1,15 @@
 // The real skarnel program for end-to-end tests: started in a working directory of
 // its own (where it keeps its state file) under the X display of the test run, played
 // with real key events through xdotool, and seen through screenshots of its window,
-// which are kept as artefacts of the run. Tools are started with an argument vector,
-// never through a shell. The tools, key presses, screenshots and their analysis serve
-// any test program; the Program class also needs SKARNEL_PATH, the built program.
+// which are kept as artefacts of the run. Tools and the program are started with an
+// argument vector, never through a shell (tests/support/child_process.h). The tools,
+// key presses, screenshots and their analysis serve any test program; the Program
+// class also needs SKARNEL_PATH, the built program.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stb_image.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -23,9 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
-
-extern char** environ;
 
 namespace e2e {
 
@@ -34,37 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 inline void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// Runs a program found on the path with these arguments, in the working directory
-// `cwd` when one is given; its exit status, and its standard output (and standard
-// error too, with `errorsToo`) in *out when asked for.
-inline int RunTool(std::vector<std::string> args, std::string* out = nullptr, const std::string& cwd = "",
-                   bool errorsToo = false) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out && pipe(fds) == 0) {
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    if (errorsToo) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-  }
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out && fds[1] >= 0) {
-    close(fds[1]);
-    char buffer[512];
-    for (ssize_t n; rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out->append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-  }
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunTool;  // a tool on the path, run to its end
 
 struct Rgb {
   double r, g, b;
@@ -190,35 +156,18 @@ class Program {
   // Starts the program and waits up to `windowSeconds` for its window, then for the
   // input focus.
   void Launch(int windowSeconds = 30) {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    std::vector<std::string> args{SKARNEL_PATH};
-    std::vector<char*> argv{args[0].data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    FocusWindowOf(pid_, windowSeconds, window_);
+    testsupport::ChildOptions options;
+    options.cwd = work_.string();
+    ASSERT_TRUE(process_.Start({SKARNEL_PATH}, options));
+    FocusWindowOf(process_.pid(), windowSeconds, window_);
   }
   // F4 ends the program with exit code 0.
   void Quit() {
+    constexpr double kQuitSeconds = 30;
     Key("F4");
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 300 && (ended = waitpid(pid_, &status, WNOHANG)) == 0; ++i) Pause(0.1);
-    ASSERT_EQ(ended, pid_) << "still running after F4";
-    pid_ = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(process_.Wait(kQuitSeconds), 0) << "still running after F4, or ended by a signal";
   }
-  void Kill() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
+  void Kill() { process_.Stop(SIGKILL); }
 
   // A key pressed for a human length (0.1 s unless `hold` says otherwise), then a rest.
   // The program reads events once per frame it renders, so the rest must span a few
@@ -250,12 +199,13 @@ class Program {
     return false;
   }
 
+  const std::string& Window() const { return window_; }  // as xdotool names it
   fs::path StatePath() const { return work_ / ".lumostate"; }
   std::string StateText() const { return ReadFile(StatePath()); }
 
  private:
   fs::path work_, artefacts_;
-  pid_t pid_ = -1;
+  testsupport::ChildProcess process_;
   std::string window_;
 };
 
