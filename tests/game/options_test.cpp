@@ -5,6 +5,7 @@
 // drag, the cap on the target).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -151,6 +152,44 @@ TEST_F(OptionsTest, FullscreenRowSwitchesTheWindowAndKeepsItsScratchSlot) {
   EXPECT_EQ(Setting(99), 0);
   Press(VoKey::Enter);
   EXPECT_EQ(vo_kelp_KELP_Fullscreen, 0);
+}
+
+// Each way out is heard as one confirm sound: sound 99 starts on one channel only. The
+// row's own activation already plays it, so leaving through "Back" must not start it
+// again on a second channel (twice as loud). The effect is a short silent buffer; no
+// other effect is loaded, so the channel count is the confirm sound's.
+TEST_F(OptionsTest, EveryWayOutPlaysTheConfirmSoundOnce) {
+  constexpr int kSfxConfirm = 99;
+  constexpr int kFrames = 2205;
+  g.host.decodeSound = [](const String&, int* length, int* channels, int* format, int* hertz) {
+    *length = kFrames, *channels = 1, *format = 2, *hertz = 22050;
+    return static_cast<unsigned char*>(std::calloc(kFrames, 2));
+  };
+  vo_kelp_KELP_SFX[kSfxConfirm] = vo_audio_LoadSound(String("confirm.wav"));
+  ASSERT_TRUE(vo_kelp_KELP_SFX[kSfxConfirm]);
+  Setting(kSetSfxVolume) = 7;
+
+  enum class How { kButton, kPointer, kKey };
+  const struct {
+    const char* name;
+    How how;
+  } ways[] = {{"Back row, button 1", How::kButton}, {"Back row, pointer", How::kPointer}, {"back key", How::kKey}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    if (w.how != How::kKey) Select(kItemBack);
+    const int before = vo_kelp_KELP_LChan;
+    if (w.how == How::kButton) Press('Z');
+    if (w.how == How::kPointer) {
+      g.Click(GameDriver::kWidth / 2.0f, RowY(kItemBack));
+      g.Update();
+    }
+    if (w.how == How::kKey) Press(VoKey::Escape);
+    ASSERT_EQ(vo_kelp_KELP_OptCred, 0);
+    EXPECT_EQ((vo_kelp_KELP_LChan - before + 32) % 32, 1);
+    g.Update();
+    Press(VoKey::Enter);  // the menu row is still "Options"
+    ASSERT_EQ(vo_kelp_KELP_OptCred, kOverlayOptionsScreen);
+  }
 }
 
 TEST_F(OptionsTest, BackRowAndBackKeyBothCloseAndSave) {
