@@ -207,8 +207,8 @@ class RefusingPort {
 // does. The ALSA configuration names an output that does not exist, so the ALSA
 // library has an error of its own to report on any machine, sound card or not.
 TEST(HostProcess, TheGameSaysOnceThatItRunsWithoutSoundAndOtherwiseNothing) {
-    char pattern[] = "/tmp/skarnel-process-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "skarnel-process-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
     const std::filesystem::path dir = made;
     const std::string alsaConfig = (dir / "asound.conf").string();
