@@ -2,12 +2,13 @@
 // resume, state, volume, pan, rate), suspend/resume and music on channel 32.
 // A device that could not open or make its context current stays silent: every
 // operation returns at once (play and music report -1), so the game runs on without
-// sound after the single error line.
+// sound after a single line saying so.
 #include "audio/audio.h"
 
 #include <cmath>
 #include <cstdlib>
 
+#include "audio/backend_logs.h"
 #include "runtime/error.h"
 
 gxtkAudio* gxtkAudio::audio = nullptr;
@@ -27,13 +28,14 @@ ALint SourceState(ALuint source) {
 
 gxtkAudio::gxtkAudio() {
     audio = this;
+    vo_audio__QuietBackendLogs();  // the line below says all a player needs to know
     m_alcDevice = alcOpenDevice(nullptr);
     for (const char* name : kFallbackDevices) {
         if (m_alcDevice) break;
         m_alcDevice = alcOpenDevice(name);
     }
     if (!m_alcDevice) {
-        voPrint("OpenAl error: alcOpenDevice failed");
+        voPrint("no audio device: running without sound");
         return;
     }
     ALCcontext* context = alcCreateContext(m_alcDevice, nullptr);

@@ -41,8 +41,9 @@ class gxtkAudio : public Object {
     gxtkChannel m_channels[kChannels];
 
     // Opens the default output device (then "Generic Hardware", then "Generic
-    // Software"). Without a device or context it prints one "OpenAl error: ..." line
-    // and every later call is silent.
+    // Software"). Without a device it prints the one line "no audio device: running
+    // without sound" (the sound libraries' own messages are turned off), without a
+    // context one "OpenAl error: ..." line; either way every later call is silent.
     gxtkAudio();
     ~gxtkAudio() override;  // frees a tune still being chunked
     void mark() override;

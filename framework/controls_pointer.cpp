@@ -2,7 +2,7 @@
 // virtual-screen units, the primary pointer globals, and the pointer stick that a held
 // drag makes. The keyboard and pads are in controls.cpp.
 #include "framework/controls.h"
-#include "framework/convert.h"
+#include "runtime/convert.h"
 #include "framework/globals.h"
 #include "host/input.h"  // vo_input_MouseX, vo_input_TouchX
 
@@ -61,9 +61,9 @@ void vo_kelp_DoPointer() {
         }
     }
 
-    vo_kelp_mdAll = kelp::TruncToInt(touch[kTouchPrimary]);
-    vo_kelp_mx = kelp::TruncToInt(touch[kTouchPrimary + 1]);
-    vo_kelp_my = kelp::TruncToInt(touch[kTouchPrimary + 2]);
+    vo_kelp_mdAll = voTruncToInt(touch[kTouchPrimary]);
+    vo_kelp_mx = voTruncToInt(touch[kTouchPrimary + 1]);
+    vo_kelp_my = voTruncToInt(touch[kTouchPrimary + 2]);
 
     if (vo_kelp_mdAll == 0) {
         vo_kelp_mwx = vo_kelp_mwy = kPointerNone;

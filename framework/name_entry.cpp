@@ -21,7 +21,6 @@
 #include "framework/sound.h"
 #include "framework/text.h"
 #include "app/app.h"                 // vo_app_Millisecs
-#include "host/input.h"               // vo_input_KeyDown: Enter apart from button 1
 
 namespace {
 
@@ -53,6 +52,10 @@ constexpr int kScreenControls[] = {kCtlButton1, kCtlButton1 + 1, kCtlButton1 + 2
 
 bool Held(int control) { return vo_kelp_PlayKey(control, kPlayerAll) != 0; }
 bool PointerDown() { return vo_kelp_mdAll > 0; }
+// Enter read the way the controls read button 1's keys, held or tapped within this
+// update: a raw key-down test misses a tap that came and went before the update, which
+// would then advance instead of finishing.
+bool EnterHeld() { return vo_kelp__Held(kEnterKey); }
 
 }  // namespace
 
@@ -165,7 +168,7 @@ int vo_kelp_EnterName() {
     act();
   }
   // Enter is one of button 1's keys, but it finishes instead (below).
-  if (latch[kLatchNameKeys] == 0 && Held(kCtlButton1) && !vo_input_KeyDown(kEnterKey)) {
+  if (latch[kLatchNameKeys] == 0 && Held(kCtlButton1) && !EnterHeld()) {
     const int copied = code[sel];
     sel = sel + 1 > kLastBox ? kLastBox : sel + 1;
     if (code[sel] == kCodeSpace) code[sel] = copied;  // a new letter starts as the one before
@@ -186,7 +189,7 @@ int vo_kelp_EnterName() {
   vo_kelp_Text(kFinishX, 66, String(buttonFour, 2), 1, 1);
 
   // ---- finishing: there is no cancel, the menu button keeps the edits too ----
-  const bool finish = Held(kCtlButton1 + 3) || Held(kCtlMenu) || vo_input_KeyDown(kEnterKey) || finishHit;
+  const bool finish = Held(kCtlButton1 + 3) || Held(kCtlMenu) || EnterHeld() || finishHit;
   if (latch[kLatchNameKeys] == 0 && finish) {
     vo_kelp_KELP_ForceSend = 1;
     vo_kelp_KELP_OptCred = 0;

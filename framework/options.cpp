@@ -88,11 +88,13 @@ int Scroll() {
   return Menu(kMenuScrollPos);
 }
 
-// Both ways out close the overlay, swallow the press that did it, and save.
-void Leave() {
+// Both ways out close the overlay, swallow the press that did it, and save. The confirm
+// sound is heard once: a row activated by a button has played it already, and playing
+// it again would start it on a second channel, twice as loud.
+void Leave(bool confirmHeard) {
   vo_kelp_LockKeys();
   vo_kelp_KELP_OptCred = 0;
-  vo_kelp_PlaySFX(kSfxMenuConfirm);
+  if (!confirmHeard) vo_kelp_PlaySFX(kSfxMenuConfirm);
   vo_kelp_Save();
 }
 
@@ -118,13 +120,15 @@ int vo_kelp_Options() {
   int item = 0;
   for (const OptionsRow& row : kRows) {
     if (row.consoleOnly && !console) continue;
+    // The row's button press (checked before its pointer press) plays the confirm sound.
+    const bool buttonPress = Latch(kLatchRowButtons) == 0 && (Held(kCtlButton1) || Held(kCtlButton1 + 1));
     const int activated = vo_kelp_Option(top + kRowPitch * item, row.setting, item, row.icon, String(row.label),
                                          row.minValue, row.maxValue, row.style);
     switch (row.effect) {
       case RowEffect::kLeave:
         if (activated == 1) {
           Menu(kMenuSelected) = 0;
-          Leave();
+          Leave(buttonPress);
         }
         break;
       case RowEffect::kFullscreen:
@@ -176,7 +180,7 @@ int vo_kelp_Options() {
   const int button3 = kCtlButton1 + 2;
   if (!Held(button3) && !Held(kCtlMenu)) Latch(kLatchRowBack) = 0;
   if ((Held(button3) || Held(kCtlMenu)) && Latch(kLatchRowBack) == 0) {
-    Leave();
+    Leave(false);
     Latch(kLatchRowDragged) = 0;
   }
   return 0;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "framework/convert.h"
+#include "runtime/convert.h"
 #include "framework/draw.h"      // vo_kelp_Ink, vo_kelp_SetSize, vo_kelp_DrawImg
 #include "framework/screen.h"    // vo_kelp_ResetDraw
 #include "framework/globals.h"
@@ -115,7 +115,7 @@ ScoreLabel g_scoreLabels[kPartRecords];
 
 const String& ScoreText(int record, float value) {
     ScoreLabel& label = g_scoreLabels[record];
-    const int v = kelp::TruncToInt(value);
+    const int v = voTruncToInt(value);
     if (v != label.value) {
         label.value = v;
         label.text = String(v);
@@ -130,7 +130,7 @@ void vo_kelp_DoParticles() {
     float* part = vo_kelp_part.begin();
     for (int n = 0; n < kPartRecords; ++n) {
         float* p = part + kPartFloats * n;
-        const int type = kelp::TruncToInt(p[kPartType]);
+        const int type = voTruncToInt(p[kPartType]);
         if (p[kPartType] <= 0) continue;
 
         p[kPartX] += p[kPartVX];
@@ -144,7 +144,7 @@ void vo_kelp_DoParticles() {
         const PartLook& look = LookOf(type);
         const float life = p[kPartLife];
         const float size = look.sizeBase + look.sizeByLife * life;
-        vo_kelp_Ink(kelp::TruncToInt(p[kPartColour]), 1);
+        vo_kelp_Ink(voTruncToInt(p[kPartColour]), 1);
         vo_kelp_SetSize(size, size);
         vo_kelp_SetRot(p[kPartRot]);
         vo_kelp_Alpha(life);  // clamps to 0..1

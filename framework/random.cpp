@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "framework/convert.h"
+#include "runtime/convert.h"
 #include "framework/globals.h"
 #include "app/app.h"  // vo_app_Millisecs
 #include "runtime/random.h"
@@ -27,5 +27,5 @@ int vo_kelp_Rand(float low, float high) {
     // In double, so that large bounds (the game draws seeds up to 37171648) keep
     // their units digit.
     const double v = std::floor(static_cast<double>(low) + r * (static_cast<double>(high) + 0.99 - low));
-    return kelp::TruncToInt(v);
+    return voTruncToInt(v);
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "framework/convert.h"  // kelp::TruncToInt
+#include "runtime/convert.h"  // voTruncToInt
 #include "framework/draw.h"
 #include "framework/globals.h"
 #include "framework/particles.h"  // kPlrScore, kPlrFloats
@@ -81,14 +81,14 @@ int vo_kelp_FileScore(int type, float score, float second) {
       break;
     }
   }
-  const int filed = kelp::TruncToInt(score);
+  const int filed = voTruncToInt(score);
   if (rank >= 0) {
     for (int k = kScoreRanks - 2; k >= rank; --k) {
       store[base + kScoreBest + k + 1] = store[base + kScoreBest + k];
       store[base + kScoreSecond + k + 1] = store[base + kScoreSecond + k];
     }
     store[base + kScoreBest + rank] = filed;
-    store[base + kScoreSecond + rank] = kelp::TruncToInt(second);
+    store[base + kScoreSecond + rank] = voTruncToInt(second);
     vo_kelp_KELP_LastRank = rank;
   }
   for (int k = kScoreRanks - 1; k > 0; --k) store[base + kScoreRecent + k] = store[base + kScoreRecent + k - 1];
@@ -113,7 +113,7 @@ int vo_kelp_ShowScores(int showLives, int p1, int p2, int p3, int p4, int p5) {
     if (showLives == 1) {
       vo_kelp_SetCol(255, 255, 255, kHudAlpha);
       vo_kelp_SetSize(0.15f, 0.15f);
-      const int lives = kelp::TruncToInt(plr[b + kPlrLives]);
+      const int lives = voTruncToInt(plr[b + kPlrLives]);
       if (lives >= 1) vo_kelp_DrawImg(kImgLifeIcons, x - 16, 36, kLifeIconFrame);
       if (lives >= 2) vo_kelp_DrawImg(kImgLifeIcons, x, 36, kLifeIconFrame);
       if (lives >= 3) vo_kelp_DrawImg(kImgLifeIcons, x + 16, 36, kLifeIconFrame);
@@ -126,12 +126,12 @@ int vo_kelp_ShowScores(int showLives, int p1, int p2, int p3, int p4, int p5) {
       const float gap = plr[kPlrScore] - plr[kPlrShownScore];
       plr[kPlrShownScore] = std::fabs(gap) < 1 ? plr[kPlrScore] : plr[kPlrShownScore] + gap / kEase;
     }
-    vo_kelp_Text(x, 16, String(kelp::TruncToInt(plr[b + kPlrShownScore])), 1, 1);
+    vo_kelp_Text(x, 16, String(voTruncToInt(plr[b + kPlrShownScore])), 1, 1);
 
     const int type = vo_kelp_KELP_GameType;
     if (players != 1 || !kelp::ScoreTypeInStore(type)) continue;
     vo_kelp_SetSize(0.35f, 0.35f);
-    const int s = kelp::TruncToInt(plr[b + kPlrShownScore]);
+    const int s = voTruncToInt(plr[b + kPlrShownScore]);
     const int base = kScoreRowsPerType * type + kScoreBest;
 
     const Array<int>& online = vo_kelp_KELP_OnScore;

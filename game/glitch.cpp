@@ -3,7 +3,7 @@
 // glitch overlay of about four hundred half-transparent tiles that jump every 150 ms.
 #include <cmath>
 
-#include "framework/convert.h"  // kelp::TruncToInt
+#include "runtime/convert.h"  // voTruncToInt
 #include "framework/draw.h"
 #include "framework/globals.h"
 #include "framework/random.h"
@@ -56,7 +56,7 @@ int c_MyGame::p_AddGlitch() {
   const int tick = vo_app_Millisecs() / kTickMs;
   const float due = plr[kSlotGlitchTick];
   if (static_cast<float>(tick) > due || static_cast<float>(tick) < due - kClockJumpTicks) {
-    const int last = (kelp::TruncToInt(plr[kSlotGlitchLast]) + 1) % kGlitchSeeds;
+    const int last = (voTruncToInt(plr[kSlotGlitchLast]) + 1) % kGlitchSeeds;
     plr[kSlotGlitchLast] = static_cast<float>(last);
     plr[kSlotGlitchTick] = static_cast<float>(tick + 1);
     plr[kSlotGlitchSeed + last] = static_cast<float>(vo_kelp_Rand(0, kSeedRange));
@@ -65,7 +65,7 @@ int c_MyGame::p_AddGlitch() {
   const float cols = plr[kSlotGlitchCols];
   const float rows = plr[kSlotGlitchRows];
   for (int s = 0; s < kGlitchSeeds; ++s) {
-    vo_kelp_SeedRnd(kelp::TruncToInt(plr[kSlotGlitchSeed + s]));
+    vo_kelp_SeedRnd(voTruncToInt(plr[kSlotGlitchSeed + s]));
     for (int t = 0; t < kTilesPerSeed; ++t) {
       const float r1 = vo_random_Rnd();
       const float r2 = vo_random_Rnd();

@@ -15,7 +15,7 @@
 
 #include "audio/sound.h"          // vo_audio_StopMusic
 #include "framework/controls.h"
-#include "framework/convert.h"    // kelp::TruncToInt
+#include "runtime/convert.h"      // voTruncToInt
 #include "framework/draw.h"
 #include "framework/globals.h"
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
@@ -52,7 +52,7 @@ void ClearAll(Array<T>& a) {
 float& Plr(int slot) { return vo_kelp_plr[slot]; }
 
 int Clamp255(float v) {
-  const int i = kelp::TruncToInt(v);
+  const int i = voTruncToInt(v);
   return i < 0 ? 0 : (i > 255 ? 255 : i);
 }
 

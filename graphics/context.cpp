@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-#include "runtime/math.h"  // D2R
+#include "runtime/convert.h"  // voTruncToInt
+#include "runtime/math.h"     // D2R
 
 // ---- module globals ---------------------------------------------------------------
 // name                                            initial  meaning
@@ -20,14 +21,6 @@ void vo_graphics_Init() {
 }
 
 namespace {
-
-// Float to int truncating toward zero, saturated to the int range (NaN gives 0).
-int TruncToInt(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483520.0f) return 2147483647;
-  if (v <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
 
 inline int IsNotIdentity(const c_GraphicsContext* c) {
   return c->m_ix != 1 || c->m_iy != 0 || c->m_jx != 0 || c->m_jy != 1 || c->m_tx != 0 || c->m_ty != 0;
@@ -116,7 +109,7 @@ int vo_graphics_SetScissor(float x, float y, float w, float h) {
   c->m_scissorWidth = w;
   c->m_scissorHeight = h;
   if (gxtkGraphics* device = vo_graphics_renderDevice) {
-    device->SetScissor(TruncToInt(x), TruncToInt(y), TruncToInt(w), TruncToInt(h));
+    device->SetScissor(voTruncToInt(x), voTruncToInt(y), voTruncToInt(w), voTruncToInt(h));
   }
   return 0;
 }

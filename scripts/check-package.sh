@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build directory with CPack and checks it: the file
 # list holds the game, its data, the launcher, desktop entry, metainfo, icons and man
-# pages under /usr; the declared dependencies are runtime packages only (no -dev
-# package, compiler or generator of the build). With --install it also installs the
+# pages under /usr, the entry and the metainfo named after the one component id and
+# clean under desktop-file-validate and appstreamcli validate --pedantic; the declared
+# dependencies are runtime packages only (no -dev package, compiler or generator of the
+# build, nor the benchmarks' SDL2 and Boehm collector). With --install it also installs the
 # package with apt-get and removes it again (for a clean machine or container, as root).
 #   scripts/check-package.sh [--install] BUILD_DIR
 set -euo pipefail
@@ -18,10 +20,14 @@ echo "package: $deb"
 
 fail=0
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+# The component id, from the one metainfo file the package holds.
+id=$(sed -n 's|^/usr/share/metainfo/\(.*\)\.metainfo\.xml$|\1|p' <<<"$files")
+if [ "$(wc -w <<<"$id")" != 1 ]; then echo "not one metainfo file in the package: $id" >&2; exit 1; fi
+echo "component id: $id"
 for f in /usr/bin/skarnel /usr/lib/skarnel/skarnel /usr/lib/skarnel/data/vela_font.png \
-         /usr/lib/skarnel/data/518/sfx/Glitch.ogg /usr/share/applications/skarnel.desktop \
-         /usr/share/metainfo/skarnel.metainfo.xml /usr/share/man/man6/skarnel.6 \
-         /usr/share/icons/hicolor/16x16/apps/skarnel.png /usr/share/icons/hicolor/256x256/apps/skarnel.png; do
+         /usr/lib/skarnel/data/518/sfx/Glitch.ogg "/usr/share/applications/$id.desktop" \
+         /usr/share/man/man6/skarnel.6 \
+         "/usr/share/icons/hicolor/16x16/apps/$id.png" "/usr/share/icons/hicolor/256x256/apps/$id.png"; do
   if ! grep -qx -- "$f" <<<"$files"; then echo "missing from the package: $f" >&2; fail=1; fi
 done
 if grep -v -e '^/usr/' -e '^/$' <<<"$files" | grep -q .; then
@@ -29,6 +35,18 @@ if grep -v -e '^/usr/' -e '^/$' <<<"$files" | grep -q .; then
 fi
 if grep -q -e '\.generated$' -e '/include/' -e '\.a$' <<<"$files"; then
   echo "build leftovers in the package" >&2; fail=1
+fi
+
+# The validators on the packaged files, nothing overridden: any remark fails.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+if ! out=$(desktop-file-validate "$unpacked/usr/share/applications/$id.desktop" 2>&1) || [ -n "$out" ]; then
+  echo "desktop-file-validate: $out" >&2; fail=1
+fi
+if ! out=$(appstreamcli validate --pedantic --no-net "$unpacked/usr/share/metainfo/$id.metainfo.xml" 2>&1) ||
+   grep -q ': ' <<<"$out"; then
+  echo "appstreamcli validate: $out" >&2; fail=1
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -40,6 +58,10 @@ for p in libc6 libstdc++6 libglfw3 libopenal1 libpq5; do
 done
 if grep -Eq -e '-dev$' -e 'asan|tsan|ubsan' -e '^(cmake|gcc|g\+\+|clang|libgtest|libbenchmark|libvorbisenc)' <<<"$names"; then
   echo "build-time packages among the dependencies" >&2; fail=1
+fi
+# SDL2 and the Boehm collector are the benchmarks' peers, never the game's or the server's.
+if grep -Eq -e '^libsdl2' -e '^libgc[0-9]' <<<"$names"; then
+  echo "benchmark peers among the dependencies" >&2; fail=1
 fi
 
 if [ "$install" = 1 ]; then

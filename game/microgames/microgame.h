@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/controls.h"
-#include "framework/convert.h"  // kelp::TruncToInt
+#include "runtime/convert.h"  // voTruncToInt
 #include "framework/draw.h"
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/globals.h"
@@ -36,7 +36,7 @@ inline void SetGrid(int x, int y, float v) {
   if (InGrid(x, y)) vo_kelp_grid[kGridColumns * y + x] = v;
 }
 
-inline int Trunc(float v) { return kelp::TruncToInt(v); }
+inline int Trunc(float v) { return voTruncToInt(v); }
 inline int ScreenW() { return vo_kelp_jscrw; }
 inline int ScreenH() { return vo_kelp_jscrh; }
 inline int Columns() { return vo_kelp_jscrw / kCell; }

@@ -488,7 +488,7 @@ TEST_F(AudioDeviceTest, NoDeviceRunsSilentlyAfterOneMessage) {
         EXPECT_EQ(audio->PlaySample(new gxtkSample, 0, 0), -1);
     });
     std::vector<unsigned char> text = ReadFile(log);
-    EXPECT_EQ(std::string(text.begin(), text.end()), "OpenAl error: alcOpenDevice failed\n");
+    EXPECT_EQ(std::string(text.begin(), text.end()), "no audio device: running without sound\n");
 }
 
 }  // namespace

@@ -173,6 +173,35 @@ TEST_F(NameEntryTest, EnterFinishesWithoutAdvancingAndSavesTheName) {
   EXPECT_TRUE(g.FrameShows("> Name - Oame")) << g.FrameText();
 }
 
+// A press and its release both arrive between two updates (a quick tap, or any tap
+// during a stalled frame). The controls read such a key as held for that one update;
+// the screen must tell Enter from button 1's other keys by the same reading.
+TEST_F(NameEntryTest, AKeyTappedWithinOneUpdateActsAsAHeldOne) {
+  struct Case {
+    int key;
+    bool finishes;
+    int box;  // selected afterwards
+  };
+  const Case cases[] = {
+      {VoKey::Enter, true, 0},
+      {'V', true, 0},
+      {VoKey::Escape, true, 0},
+      {'Z', false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    vo_kelp_KELP_OptCred = G::kOverlayName;
+    vo_kelp_KELP_MenuPos[kMenuNameBox] = 0;
+    g.Update();  // nothing held: the screen's latch frees
+    g.Hold(c.key);
+    g.Release(c.key);
+    g.Update();
+    EXPECT_EQ(vo_kelp_KELP_OptCred, c.finishes ? 0 : int{G::kOverlayName});
+    EXPECT_EQ(Box(), c.box);
+    EXPECT_EQ(Name(), "Name         ");  // box 1 was not empty: nothing copied
+  }
+}
+
 TEST_F(NameEntryTest, OpeningPressDoesNotFinishAndTheMenuButtonKeepsTheEdits) {
   // Opened again with Enter held all along: it stays open until Enter comes up.
   Press(VoKey::Escape);

@@ -5,6 +5,7 @@
 // drag, the cap on the target).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -27,6 +28,15 @@ constexpr int kItemMusic = 3;
 constexpr int kItemInvertLeft = 4;
 constexpr int kItemScreenshot = 6;
 constexpr int kItemFrameRate = 7;
+
+// The screen's geometry, written out rather than read from the code's own constants, so
+// that a changed number fails here: the rows 116 apart, the list's opening offset 128
+// (also the highest it scrolls), and the slider's notches 22 apart from 88 left of the
+// screen centre.
+constexpr int kPitch = 116;
+constexpr int kTop = 128;
+constexpr int kNotchFirst = -88;
+constexpr int kNotchPitch = 22;
 
 // The fields of the save text ("KELP_v2.0|s0|s1|...|"); settings slot n is field n + 1.
 std::vector<std::string> SaveFields(const std::string& path) {
@@ -62,19 +72,19 @@ class OptionsTest : public ::testing::Test {
     ASSERT_EQ(g.MenuPos(kMenuSelected), item);
   }
   // The vertical centre row `item` was drawn at in the last update.
-  float RowY(int item) const { return static_cast<float>(g.MenuPos(kMenuScrollPos) + kRowPitch * item); }
+  float RowY(int item) const { return static_cast<float>(g.MenuPos(kMenuScrollPos) + kPitch * item); }
   static int& Setting(int slot) { return vo_kelp_KELP_Set[slot]; }
 
   GameDriver g;
 };
 
 TEST_F(OptionsTest, OpensOnTheListTopAndShowsEveryRow) {
-  EXPECT_EQ(g.MenuPos(kMenuScrollTarget), kScrollTop);
+  EXPECT_EQ(g.MenuPos(kMenuScrollTarget), kTop);
   g.Update(120);
   // The position eases 1/8 of the way per update and truncates, so it rests a few
   // units short of the target.
-  EXPECT_LE(kScrollTop - g.MenuPos(kMenuScrollPos), 7);
-  EXPECT_GE(kScrollTop - g.MenuPos(kMenuScrollPos), 0);
+  EXPECT_LE(kTop - g.MenuPos(kMenuScrollPos), 7);
+  EXPECT_GE(kTop - g.MenuPos(kMenuScrollPos), 0);
   for (const char* label : {"Back", "Fullscreen [F11]", "SFX", "Music", "Invert Y - Left Stick"}) {
     EXPECT_TRUE(g.FrameShows(label)) << label;
   }
@@ -153,6 +163,44 @@ TEST_F(OptionsTest, FullscreenRowSwitchesTheWindowAndKeepsItsScratchSlot) {
   EXPECT_EQ(vo_kelp_KELP_Fullscreen, 0);
 }
 
+// Each way out is heard as one confirm sound: sound 99 starts on one channel only. The
+// row's own activation already plays it, so leaving through "Back" must not start it
+// again on a second channel (twice as loud). The effect is a short silent buffer; no
+// other effect is loaded, so the channel count is the confirm sound's.
+TEST_F(OptionsTest, EveryWayOutPlaysTheConfirmSoundOnce) {
+  constexpr int kSfxConfirm = 99;
+  constexpr int kFrames = 2205;
+  g.host.decodeSound = [](const String&, int* length, int* channels, int* format, int* hertz) {
+    *length = kFrames, *channels = 1, *format = 2, *hertz = 22050;
+    return static_cast<unsigned char*>(std::calloc(kFrames, 2));
+  };
+  vo_kelp_KELP_SFX[kSfxConfirm] = vo_audio_LoadSound(String("confirm.wav"));
+  ASSERT_TRUE(vo_kelp_KELP_SFX[kSfxConfirm]);
+  Setting(kSetSfxVolume) = 7;
+
+  enum class How { kButton, kPointer, kKey };
+  const struct {
+    const char* name;
+    How how;
+  } ways[] = {{"Back row, button 1", How::kButton}, {"Back row, pointer", How::kPointer}, {"back key", How::kKey}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    if (w.how != How::kKey) Select(kItemBack);
+    const int before = vo_kelp_KELP_LChan;
+    if (w.how == How::kButton) Press('Z');
+    if (w.how == How::kPointer) {
+      g.Click(GameDriver::kWidth / 2.0f, RowY(kItemBack));
+      g.Update();
+    }
+    if (w.how == How::kKey) Press(VoKey::Escape);
+    ASSERT_EQ(vo_kelp_KELP_OptCred, 0);
+    EXPECT_EQ((vo_kelp_KELP_LChan - before + 32) % 32, 1);
+    g.Update();
+    Press(VoKey::Enter);  // the menu row is still "Options"
+    ASSERT_EQ(vo_kelp_KELP_OptCred, kOverlayOptionsScreen);
+  }
+}
+
 TEST_F(OptionsTest, BackRowAndBackKeyBothCloseAndSave) {
   struct Way {
     const char* name;
@@ -201,7 +249,7 @@ TEST_F(OptionsTest, SelectingTheLastRowPullsTheListUpUntilItIsInView) {
   Select(kItemBack);
   g.Update(240);
   EXPECT_GT(RowY(kItemBack), static_cast<float>(kRowEdge));
-  EXPECT_LE(g.MenuPos(kMenuScrollPos), kScrollTop);
+  EXPECT_LE(g.MenuPos(kMenuScrollPos), kTop);
 }
 
 TEST_F(OptionsTest, PointerSelectsThenEditsAndOnlyBackAnswersAPressOnItself) {
@@ -212,7 +260,7 @@ TEST_F(OptionsTest, PointerSelectsThenEditsAndOnlyBackAnswersAPressOnItself) {
   g.Update();
   EXPECT_EQ(g.MenuPos(kMenuSelected), kItemSfx);
   EXPECT_EQ(Setting(kSetSfxVolume), 7);
-  g.Click(cx + kSliderFirstNotch + kSliderPitch * 3 - 6, RowY(kItemSfx));
+  g.Click(cx + kNotchFirst + kNotchPitch * 3 - 6, RowY(kItemSfx));
   g.Update();
   EXPECT_EQ(Setting(kSetSfxVolume), 3);
 
@@ -247,7 +295,7 @@ TEST_F(OptionsTest, FastDragStopsTheSelectionPullAndTheTargetStaysCapped) {
     y += 12;
     g.host.MouseMove(20, y);
     g.Update();
-    EXPECT_LE(g.MenuPos(kMenuScrollTarget), kScrollTop + velocity) << i;
+    EXPECT_LE(g.MenuPos(kMenuScrollTarget), kTop + velocity) << i;
     EXPECT_GT(g.MenuPos(kMenuScrollVelocity), kDragThreshold);
   }
   EXPECT_EQ(vo_kelp_kdis[kLatchRowDragged], 1);
@@ -256,8 +304,8 @@ TEST_F(OptionsTest, FastDragStopsTheSelectionPullAndTheTargetStaysCapped) {
   g.PointerUp(20, y);
   g.Update(120);
   EXPECT_EQ(g.MenuPos(kMenuScrollVelocity), 0);
-  EXPECT_EQ(g.MenuPos(kMenuScrollTarget), kScrollTop);
-  EXPECT_EQ(g.MenuPos(kMenuScrollPos), kScrollTop);
+  EXPECT_EQ(g.MenuPos(kMenuScrollTarget), kTop);
+  EXPECT_EQ(g.MenuPos(kMenuScrollPos), kTop);
 
   // Dragged up: the target follows, and with the pull off the selected "Back" row
   // stays out of view; a key move turns the pull back on.

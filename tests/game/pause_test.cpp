@@ -234,8 +234,11 @@ class ToyTest : public PauseTest {
     float a = static_cast<float>(std::atan2(Toy(kToyVX), -Toy(kToyVY)) * 180.0 / M_PI);
     return a < 0 ? a + 360 : a;
   }
+  // The ring's centre and radius on the 800 x 600 screen, written out: 256 left of the
+  // right edge, half-way down, 196 across.
+  static constexpr float kRingX = 544, kRingY = 300, kRingRadius = 196;
   static float DistanceFromCentre() {
-    return std::hypot(Toy(kToyX) - vo_kelp__RingX(), Toy(kToyY) - vo_kelp__RingY());
+    return std::hypot(Toy(kToyX) - kRingX, Toy(kToyY) - kRingY);
   }
   int LinesInFrame() const {
     int n = 0;
@@ -256,7 +259,7 @@ TEST_F(ToyTest, ServesFromTheCentreBouncesAndCountsTheRally) {
     Toy(kToyPaddle) = HeadingOfSquare();
     g.Update();
     ++frames;
-    ASSERT_LT(DistanceFromCentre(), kToyRingRadius + 20) << "escaped the paddle at frame " << frames;
+    ASSERT_LT(DistanceFromCentre(), kRingRadius + 20) << "escaped the paddle at frame " << frames;
   }
   ASSERT_EQ(Toy(kToyRally), 3);
   EXPECT_TRUE(g.FrameShows("3:0"));

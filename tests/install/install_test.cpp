@@ -68,14 +68,17 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, FilesSitWhereTheDesktopLooksForThem) {
-  for (const char* file : {"bin/skarnel", "lib/skarnel/skarnel", "lib/skarnel/data/vela_font.png",
-                           "lib/skarnel/data/518/sfx/Glitch.ogg", "share/applications/skarnel.desktop",
-                           "share/metainfo/skarnel.metainfo.xml", "share/man/man6/skarnel.6"}) {
-    EXPECT_TRUE(fs::exists(prefix / file)) << file;
+  const std::string id = SKARNEL_APP_ID;
+  const fs::path desktop = prefix / "share/applications" / (id + ".desktop");
+  const fs::path metainfo = prefix / "share/metainfo" / (id + ".metainfo.xml");
+  for (const fs::path& file : {prefix / "bin/skarnel", prefix / "lib/skarnel/skarnel",
+                               prefix / "lib/skarnel/data/vela_font.png", prefix / "lib/skarnel/data/518/sfx/Glitch.ogg",
+                               desktop, metainfo, prefix / "share/man/man6/skarnel.6"}) {
+    EXPECT_TRUE(fs::exists(file)) << file;
   }
   for (int size : {16, 32, 48, 64, 128, 256}) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
-    const fs::path icon = prefix / "share/icons/hicolor" / name / "apps/skarnel.png";
+    const fs::path icon = prefix / "share/icons/hicolor" / name / "apps" / (id + ".png");
     int w = 0, h = 0, n = 0;
     ASSERT_TRUE(stbi_info(icon.c_str(), &w, &h, &n)) << icon;
     EXPECT_EQ(w, size);
@@ -87,16 +90,23 @@ TEST_F(Installed, FilesSitWhereTheDesktopLooksForThem) {
     EXPECT_TRUE(fs::exists(prefix / "share/man/man1/skarnel-scores.1"));
   }
 
+  // The entry names the icon and the program the install holds; the metainfo names the
+  // entry. The validators below check neither against the files.
+  const std::string entry = e2e::ReadFile(desktop);
+  EXPECT_NE(entry.find("\nIcon=" + id + "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=skarnel\n"), std::string::npos) << entry;
+  const std::string component = e2e::ReadFile(metainfo);
+  EXPECT_NE(component.find("<id>" + id + "</id>"), std::string::npos) << component;
+  EXPECT_NE(component.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"), std::string::npos)
+      << component;
+
+  // Both validators, at their strictest and with nothing overridden, have nothing to say.
   std::string out;
-  EXPECT_EQ(RunTool({"desktop-file-validate", (prefix / "share/applications/skarnel.desktop").string()}, &out), 0) << out;
+  EXPECT_EQ(RunTool({"desktop-file-validate", desktop.string()}, &out), 0) << out;
+  EXPECT_EQ(out, "");
   out.clear();
-  // The project has no domain of its own, so its component id is not in reverse-DNS
-  // form; that one remark is an information, everything else must pass.
-  EXPECT_EQ(RunTool({"appstreamcli", "validate", "--no-net", "--override=cid-desktopapp-is-not-rdns=info",
-                 (prefix / "share/metainfo/skarnel.metainfo.xml").string()},
-                &out),
-            0)
-      << out;
+  EXPECT_EQ(RunTool({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo.string()}, &out), 0) << out;
+  EXPECT_EQ(out.find(": "), std::string::npos) << out;  // every remark reads "T: id:line: tag ..."
   out.clear();
   EXPECT_EQ(RunTool({"man", "-l", "--warnings", "-Tascii", (prefix / "share/man/man6/skarnel.6").string()}, &out), 0);
   EXPECT_NE(out.find("Print the version and exit."), std::string::npos) << out;

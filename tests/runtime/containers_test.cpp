@@ -1,4 +1,5 @@
-// Arrays, stacks, the red-black map, the random generator and the math helpers.
+// Arrays, stacks, the red-black map, the random generator, the math helpers and the
+// saturating float-to-int conversion.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "runtime/array.h"
 #include "runtime/map.h"
+#include "runtime/convert.h"
 #include "runtime/math.h"
 #include "runtime/random.h"
 #include "runtime/stack.h"
@@ -279,6 +281,31 @@ TEST(Math, TableOfEdgeValues) {
   EXPECT_NEAR(vo_math_ATan2(1, 1), 45.0f, 1e-4);
   EXPECT_EQ(D2R, static_cast<float>(M_PI / 180));
   EXPECT_EQ(R2D, static_cast<float>(180 / M_PI));
+}
+
+// Out-of-range values are ones a plain cast leaves undefined (and the sanitizer build
+// flags); they come from game data and drawing rectangles, so they must saturate.
+TEST(Math, TruncToIntTruncatesTowardZeroAndSaturates) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double in;
+    int out;
+  } cases[] = {
+      {1.9, 1},
+      {-1.9, -1},
+      {-0.5, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {inf, INT32_MAX},
+      {-inf, INT32_MIN},
+      {4e9, INT32_MAX},
+      {-4e9, INT32_MIN},
+      {2147483647.0, INT32_MAX},
+      {-2147483648.0, INT32_MIN},
+      {2147483646.5, 2147483646},
+      {static_cast<double>(2147483520.0f), 2147483520},  // the largest float below 2^31
+      {static_cast<double>(2147483648.0f), INT32_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(voTruncToInt(c.in), c.out) << c.in;
 }
 
 }  // namespace

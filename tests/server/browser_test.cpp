@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "server/board_names.h"
 #include "server/page.h"
 #include "server_fixture.h"
+#include "tests/server/expected_boards.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -55,8 +55,8 @@ TEST_F(BrowserTest, ThePageShowsTheBoardsAndNamesAsText) {
     ++sections;
   }
   EXPECT_EQ(sections, 17);
-  for (std::string_view name : scores::kBoardNames) {
-    EXPECT_NE(dom.find("<h2>" + scores::EscapeHtml(name) + "</h2>"), std::string::npos) << name;
+  for (const boardtest::ExpectedBoard& b : boardtest::kExpectedBoards) {
+    EXPECT_EQ(boardtest::HeadingOfBoard(dom, b.id), b.heading) << "board " << b.id;
   }
   // The markup is a text node: the browser writes it back escaped and made no element.
   EXPECT_NE(dom.find("&lt;b&gt;bold&lt;/b&gt;!"), std::string::npos);

@@ -1,8 +1,8 @@
 // The page and the JSON: names are escaped, the 17 boards are there by their names.
 #include <gtest/gtest.h>
 
-#include "server/board_names.h"
 #include "server/page.h"
+#include "tests/server/expected_boards.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ TEST(PageTest, NamesAreTextNotMarkup) {
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;x&lt;/sc"), std::string::npos);
   EXPECT_NE(page.find("Har&amp;&amp;&amp;&amp;*$"), std::string::npos);
-  for (std::string_view name : kBoardNames) {
-    EXPECT_NE(page.find(EscapeHtml(name)), std::string::npos) << name;
+  for (const boardtest::ExpectedBoard& b : boardtest::kExpectedBoards) {
+    EXPECT_EQ(boardtest::HeadingOfBoard(page, b.id), b.heading) << "board " << b.id;
   }
 }
 

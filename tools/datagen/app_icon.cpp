@@ -72,13 +72,13 @@ Canvas MakeAppIcon(int size) {
   return size == kMaster ? master : Reduce(master, size);
 }
 
-bool WriteAppIcons(const std::string& dir) {
+bool WriteAppIcons(const std::string& dir, const std::string& name) {
   const Canvas master = MasterIcon();
   for (int size : kIconSizes) {
     const std::string folder = dir + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string path = folder + "/skarnel.png";
+    const std::string path = folder + "/" + name + ".png";
     const Canvas icon = size == kMaster ? master : Reduce(master, size);
     if (!icon.WritePng(path)) {
       std::fprintf(stderr, "skarnel-datagen: cannot write %s\n", path.c_str());

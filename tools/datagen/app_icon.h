@@ -13,8 +13,9 @@ inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // The icon at `size` pixels square.
 Canvas MakeAppIcon(int size);
-// Writes DIR/hicolor/<n>x<n>/apps/skarnel.png for every size; false after saying which
+// Writes DIR/hicolor/<n>x<n>/apps/NAME.png for every size (NAME: the application's
+// component id, which the desktop entry names as its icon); false after saying which
 // file failed.
-bool WriteAppIcons(const std::string& dir);
+bool WriteAppIcons(const std::string& dir, const std::string& name);
 
 }  // namespace datagen

@@ -1,7 +1,7 @@
 // Entry of the data generator.
 //   skarnel-datagen DIR                      write the whole data set into DIR
 //   skarnel-datagen --preview DATA OUT       write contact sheets of the data in DATA
-//   skarnel-datagen --icons DIR              write the application icon (DIR/hicolor/...)
+//   skarnel-datagen --icons DIR NAME         write the application icon (DIR/hicolor/.../NAME.png)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +13,9 @@
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--preview") == 0) return datagen::WritePreview(argv[2], argv[3]) ? 0 : 1;
-  if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) return datagen::WriteAppIcons(argv[2]) ? 0 : 1;
+  if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) return datagen::WriteAppIcons(argv[2], argv[3]) ? 0 : 1;
   if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: skarnel-datagen DIR | skarnel-datagen --preview DATA OUT | skarnel-datagen --icons DIR\n");
+    std::fprintf(stderr, "usage: skarnel-datagen DIR | skarnel-datagen --preview DATA OUT | skarnel-datagen --icons DIR NAME\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
