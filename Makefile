@@ -3,7 +3,6 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SEED  ?= 0
 SOAK_STAGES ?= 20000
@@ -13,7 +12,15 @@ CTEST_ARGS ?=
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build play serve install package package-check test test-release test-asan test-tsan fuzz soak bench data-preview clean
+# ccache (when installed, the builds compile through it): paths below the clone are
+# hashed relative to it and the fresh files of a new clone do not disable the direct
+# mode, so a clone in another folder reuses what an earlier one compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+export CCACHE_SLOPPINESS ?= include_file_mtime,include_file_ctime,time_macros
+
+.PHONY: all deps build play serve install package package-check test test-release test-asan test-tsan \
+        asan-build tsan-build fuzz fuzz-gate soak bench data-preview clean
 
 all: build
 
@@ -54,35 +61,67 @@ test: test-release test-asan
 test-release: build
 	cd $(BUILD) && $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# One clang build with AddressSanitizer and UndefinedBehaviorSanitizer serves both the
+# sanitizer suite and the fuzz targets (SKARNEL_FUZZ: fuzzer coverage in every library).
+# A build folder configured otherwise (an older gcc one) is made again.
+ASAN_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSKARNEL_FUZZ=ON -DSKARNEL_BENCH=OFF
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNEL_SANITIZE=ON -DSKARNEL_BENCH=OFF
+	$(ASAN_CONFIGURE)
+
+asan-build: deps $(ASAN_BUILD)/CMakeCache.txt
+	@grep -q '^SKARNEL_FUZZ:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt || { \
+	  echo "$(ASAN_BUILD): configured without clang's fuzzer coverage, configuring it again"; \
+	  rm -rf $(ASAN_BUILD); $(ASAN_CONFIGURE); }
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The collector never frees at exit by design and the GL and AL drivers keep their own
 # allocations, so leak reports are off; every other sanitizer finding fails the test.
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+# The fuzz gate is not part of the suite (`make fuzz-gate`).
+test-asan: asan-build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	  $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -LE '^fuzz$$' $(CTEST_ARGS)
 
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNEL_TSAN=ON -DSKARNEL_BENCH=OFF
 
-test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -L tsan $(CTEST_ARGS)
+# Only the programs labelled tsan (target tsan_tests) are built and run.
+tsan-build: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) --target tsan_tests -j $(JOBS)
+
+# Every process writes its reports into tsan-reports/ (the programs the tests launch
+# too, whatever their test makes of their exit status); any report fails the run.
+# tests/tsan.supp only covers reports wholly inside the uninstrumented system libraries.
+TSAN_REPORTS = $(CURDIR)/$(TSAN_BUILD)/tsan-reports
+test-tsan: tsan-build
+	rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	cd $(TSAN_BUILD) && status=0; \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp log_path=$(TSAN_REPORTS)/report" \
+	  $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -L '^tsan$$' $(CTEST_ARGS) || status=$$?; \
+	  if [ -n "$$(ls -A $(TSAN_REPORTS))" ]; then \
+	    for f in $(TSAN_REPORTS)/*; do echo "== $$f"; head -n 60 "$$f"; done; \
+	    echo "ThreadSanitizer: $$(ls $(TSAN_REPORTS) | wc -l) process(es) reported, see $(TSAN_REPORTS)"; status=1; \
+	  fi; exit $$status
 
 # The monkey soak at full length: SOAK_STAGES stages of the real game with seeded random
 # input on the windowless host (a short run of the same test is part of `make test`).
 soak: build
 	cd $(BUILD)/bin && SKARNEL_SOAK_STAGES=$(SOAK_STAGES) ./game_soak_tests --gtest_filter='SoakTest.TheMonkey*'
 
-# The libFuzzer targets (clang, ASan and UBSan), each run for FUZZ_SECONDS from seeds
-# made by the project's own code. Not part of `make test`; .ci/run runs it after.
-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNEL_FUZZ=ON \
-	  -DSKARNEL_BENCH=OFF -DSKARNEL_FUZZ_SECONDS=$(FUZZ_SECONDS) -DSKARNEL_FUZZ_SEED=$(FUZZ_SEED)
-	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz $(CTEST_ARGS)
+# The libFuzzer targets of the sanitizer build, from seeds made by the project's own
+# code. `make fuzz` hunts for FUZZ_SECONDS per target (a new seed each run unless
+# FUZZ_SEED is set) and keeps what it finds in $(ASAN_BUILD)/fuzz/<target>/corpus.
+# `make fuzz-gate`, run by .ci/run, tries a fixed number of inputs per target from a
+# fixed seed, so it explores the same inputs on any machine.
+fuzz: asan-build
+	cmake -S . -B $(ASAN_BUILD) -DSKARNEL_FUZZ_SECONDS=$(FUZZ_SECONDS) -DSKARNEL_FUZZ_SEED=$(FUZZ_SEED) >/dev/null
+	cmake --build $(ASAN_BUILD) --target fuzz_targets -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L '^fuzz$$' $(CTEST_ARGS)
+
+fuzz-gate: asan-build
+	cmake -S . -B $(ASAN_BUILD) -DSKARNEL_FUZZ_SECONDS=0 -DSKARNEL_FUZZ_SEED=1 >/dev/null
+	cmake --build $(ASAN_BUILD) --target fuzz_targets -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L '^fuzz$$' $(CTEST_ARGS)
 
 bench: build
 	cd $(BUILD)/bin && for b in bench_*; do $(CURDIR)/scripts/with-display.sh ./$$b || exit 1; done
@@ -91,4 +130,4 @@ data-preview: build
 	cmake --build $(BUILD) --target data-preview
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

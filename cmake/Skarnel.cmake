@@ -53,3 +53,40 @@ function(skarnel_layer name)
     target_link_libraries(${name} INTERFACE ${L_DEPS})
   endif()
 endfunction()
+
+# skarnel_test_properties(program [LABELS label ...] [COST seconds])
+# More CTest properties on every test of a skarnel_test program. LABELS come beside its
+# own name; a program labelled tsan also joins the target tsan_tests, which builds
+# exactly what `make test-tsan` runs. COST is the measured run time of one of its tests:
+# CTest starts the costly ones first, so a long test does not start last and run
+# alone at the end (a build folder that has run its tests before uses its own times).
+# The cases of a discovered program are only known when CTest lists them, so the
+# properties are set by a file CTest includes after the discovery (a label list cannot
+# travel through the discovery's property arguments).
+function(skarnel_test_properties program)
+  cmake_parse_arguments(P "" "COST" "LABELS" ${ARGN})
+  set(props "")
+  if(P_LABELS)
+    set(labels ${program} ${P_LABELS})
+    string(APPEND props " LABELS \"${labels}\"")
+  endif()
+  if(P_COST)
+    string(APPEND props " COST ${P_COST}")
+  endif()
+  if(TEST ${program})
+    cmake_language(EVAL CODE "set_tests_properties(${program} PROPERTIES ${props})")
+  else()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${program}_properties.cmake)
+    file(WRITE ${file}
+      "if(${program}_TESTS)\n"
+      "  set_tests_properties(\${${program}_TESTS} PROPERTIES ${props})\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  endif()
+  if("tsan" IN_LIST P_LABELS)
+    if(NOT TARGET tsan_tests)
+      add_custom_target(tsan_tests)
+    endif()
+    add_dependencies(tsan_tests ${program})
+  endif()
+endfunction()

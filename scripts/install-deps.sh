@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   libopenal-dev libopenal1
   libstb-dev libvorbis-dev

@@ -29,6 +29,12 @@ using G = c_MyGame;
 constexpr int kShortStages = 400;
 constexpr int kReplayStages = 100;   // each of the two runs that must agree
 constexpr int kWarmUpStages = 200;     // the live heap is first measured after these
+// Growth of the live heap allowed between the checkpoint after warm-up and the end of
+// the run, both taken at a stage switch. The game keeps exactly the same bytes there
+// (what it keeps for good is in place after warm-up), so this only leaves room for a
+// change that holds a little more state; the 200 stages of the short run turn a leak
+// of 200 bytes per stage into 40000 bytes, over the bound.
+constexpr long long kLiveHeapGrowthBound = 32 * 1024;  // bytes
 constexpr int kStageBound = 6000;      // updates a game may spend without a new stage or its end
 constexpr int kMenuPatience = 900;     // menu updates before the monkey is steered into a game
 constexpr int kOverlayPatience = 1200; // overlay or pause updates before it is asked to leave
@@ -262,10 +268,7 @@ TEST_F(SoakTest, TheMonkeyPlaysOnWithoutAStuckStateOrAGrowingHeap) {
   EXPECT_EQ(run.stages, stages);
   for (int t = 1; t <= kTypes; ++t) EXPECT_TRUE(run.typesPlayed & (1u << t)) << "type " << t << " never played";
   ASSERT_GT(run.liveAtWarmUp, 0);
-  // Flat: what the game keeps for good is in place after warm-up; the rest is what
-  // the state of the moment happens to hold.
-  EXPECT_LE(run.liveAtEnd, run.liveAtWarmUp + run.liveAtWarmUp / 4 + 65536) << "the live heap grew";
-
+  EXPECT_LE(run.liveAtEnd - run.liveAtWarmUp, kLiveHeapGrowthBound) << "the live heap grew";
 }
 
 // Twice from a fresh game with the same seed: the same run, update for update.
