@@ -28,7 +28,7 @@
 
 #include <httplib.h>
 
-#include "framework/scramble_core/score_keyword.h"
+#include "exchange/score_keyword.h"
 #include "server/postgres_store.h"
 #include "server/protocol.h"
 #include "server/score_server.h"

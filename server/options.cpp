@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword, the game's own
+#include "exchange/score_keyword.h"  // kDefaultScoreKeyword, the game's own
 
 namespace scores {
 namespace {

@@ -34,7 +34,7 @@ bool IsRealDate(std::string_view d) {
 
 // Splits off the text up to the next "{" from `rest`; false when there is none.
 bool TakeField(std::string_view* rest, std::string_view* field) {
-  const std::size_t end = rest->find('{');
+  const std::size_t end = rest->find(kFieldSeparator);
   if (end == std::string_view::npos) return false;
   *field = rest->substr(0, end);
   rest->remove_prefix(end + 1);

@@ -9,26 +9,26 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/scramble_core/scramble_core.h"  // ScrambleSteps
+#include "exchange/payload_layout.h"  // the payload's layout, shared with the game
+#include "exchange/scramble_core.h"   // ScrambleSteps
 
 namespace scores {
 
-inline constexpr int kGameNumber = 518;          // the only game this server keeps boards for
-inline constexpr int kGameTypes = 17;            // 3 difficulties, then the 14 microgames
-inline constexpr int kBoardRanks = 5;            // entries per board in the answer
-inline constexpr int kAnswerBlockFields = 22;    // fields per game type in the answer
-inline constexpr int kIdentityLength = 17;       // YYYYMMDD then 9 digits
-inline constexpr int kNameLength = 13;
-inline constexpr int kNumberFieldLength = 4;     // game number, version and mode: "0518"
-inline constexpr int kMaxValueDigits = 10;
-inline constexpr std::int64_t kMaxValue = 2147483647;  // a score or second value fits the game's int
-inline constexpr std::string_view kEndMark = "KELP";
-inline constexpr std::string_view kAnswerTag = "OnlineScores";
-// The longest payload that can validate (all numbers at their longest), and so the
-// longest unescaped text worth unscrambling.
-inline constexpr std::size_t kMaxPayloadLength =
-    kIdentityLength + 1 + kNameLength + 1 + 3 * (kNumberFieldLength + 1) +
-    kGameTypes * 2 * (kMaxValueDigits + 1) + kEndMark.size() + 1;
+// The payload's layout, shared with the game.
+using exchange::kAnswerBlockFields;
+using exchange::kAnswerTag;
+using exchange::kBoardRanks;
+using exchange::kEndMark;
+using exchange::kFieldSeparator;
+using exchange::kGameNumber;
+using exchange::kGameTypes;
+using exchange::kIdentityLength;
+using exchange::kMaxEscapedPayloadLength;
+using exchange::kMaxPayloadLength;
+using exchange::kMaxValue;
+using exchange::kMaxValueDigits;
+using exchange::kNameLength;
+using exchange::kNumberFieldLength;
 // Readings of ambiguous escape tokens tried before a submission is given up.
 inline constexpr int kMaxReadings = 1024;
 
