@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build directory with CPack and checks it: the file
 # list holds the game, its data, the launcher, desktop entry, metainfo, icons and man
-# pages under /usr; the declared dependencies are runtime packages only (no -dev
+# pages under /usr, the score server's service unit and its settings file (in /etc,
+# a conffile readable by root only; no maintainer script starts the service); the
+# declared dependencies are runtime packages only (no -dev
 # package, compiler or generator of the build). With --install it also installs the
 # package with apt-get and removes it again (for a clean machine or container, as root).
 #   scripts/check-package.sh [--install] BUILD_DIR
@@ -17,16 +19,38 @@ deb=$(ls skarnel_*.deb)
 echo "package: $deb"
 
 fail=0
-files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
-for f in /usr/bin/skarnel /usr/lib/skarnel/skarnel /usr/lib/skarnel/data/vela_font.png \
+listing=$(dpkg-deb -c "$deb")
+files=$(awk '{print $NF}' <<<"$listing" | sed 's|^\./|/|')
+for f in /usr/lib/systemd/system/skarnel-scores.service /etc/default/skarnel-scores \
+         /usr/bin/skarnel-scores /usr/bin/skarnel /usr/lib/skarnel/skarnel /usr/lib/skarnel/data/vela_font.png \
          /usr/lib/skarnel/data/518/sfx/Glitch.ogg /usr/share/applications/skarnel.desktop \
          /usr/share/metainfo/skarnel.metainfo.xml /usr/share/man/man6/skarnel.6 \
          /usr/share/icons/hicolor/16x16/apps/skarnel.png /usr/share/icons/hicolor/256x256/apps/skarnel.png; do
   if ! grep -qx -- "$f" <<<"$files"; then echo "missing from the package: $f" >&2; fail=1; fi
 done
-if grep -v -e '^/usr/' -e '^/$' <<<"$files" | grep -q .; then
-  echo "files outside /usr:" >&2; grep -v -e '^/usr/' -e '^/$' <<<"$files" >&2; fail=1
+outside=$(grep -v -e '^/usr/' -e '^/$' -x -e '/etc/' -e '/etc/default/' -e '/etc/default/skarnel-scores' <<<"$files" || true)
+if [ -n "$outside" ]; then
+  echo "files outside /usr:" >&2; echo "$outside" >&2; fail=1
 fi
+# Mode and owner of a packaged file, as dpkg-deb lists them.
+mode_of() { awk -v f="./${1#/}" '$NF == f {print $1, $2}' <<<"$listing"; }
+if [ "$(mode_of /etc/default/skarnel-scores)" != "-rw-r----- root/root" ]; then
+  echo "/etc/default/skarnel-scores: $(mode_of /etc/default/skarnel-scores), wanted -rw-r----- root/root" >&2; fail=1
+fi
+if [ "$(mode_of /usr/lib/systemd/system/skarnel-scores.service)" != "-rw-r--r-- root/root" ]; then
+  echo "the service unit: $(mode_of /usr/lib/systemd/system/skarnel-scores.service)" >&2; fail=1
+fi
+control=$(mktemp -d)
+trap 'rm -rf "$control"' EXIT
+dpkg-deb -e "$deb" "$control"
+if ! grep -qx /etc/default/skarnel-scores "$control/conffiles" 2>/dev/null; then
+  echo "/etc/default/skarnel-scores is not a conffile" >&2; fail=1
+fi
+for script in preinst postinst prerm postrm; do
+  if [ -e "$control/$script" ] && grep -Eq 'systemctl|deb-systemd|invoke-rc.d' "$control/$script"; then
+    echo "the $script script manages services: installing must not start the server" >&2; fail=1
+  fi
+done
 if grep -q -e '\.generated$' -e '/include/' -e '\.a$' <<<"$files"; then
   echo "build leftovers in the package" >&2; fail=1
 fi
