@@ -1,7 +1,8 @@
 // The score server under load: 32 concurrent HTTP/1.0 clients on the loopback, each
 // sending one request per connection as the game does, for a bounded time. In turns:
-// the same HTTP library and worker pool answering a constant text of the answer's size
-// (the upper bound for this machine), the real server on SQLite taking submissions of
+// Debian's nginx answering a constant text of the answer's size from a file (the upper
+// bound for this machine; started here with a configuration, pid file and logs in a
+// scratch directory, as the current user, in the foreground), the real server on SQLite taking submissions of
 // distinct players, then one and two servers on a private PostgreSQL (the two sharing
 // one database, the clients split between them). Prints requests per second and
 // p50/p99 latency of each, and checks that every answered submission was stored.
@@ -11,7 +12,11 @@
 //   without its commit syncs (fsync and synchronous_commit off), to show what they
 //   cost; PHASES "sqlite" runs only the bound and SQLite (no PostgreSQL is started).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,19 +27,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <httplib.h>
 
 #include "exchange/score_keyword.h"
 #include "server/postgres_store.h"
 #include "server/protocol.h"
 #include "server/score_server.h"
 #include "server/sqlite_store.h"
-#include "server/worker_pool.h"
 #include "tests/support/postgres_cluster.h"  // the private PostgreSQL
+
+extern char** environ;
 
 namespace {
 
@@ -132,10 +137,75 @@ void Print(const char* what, const Phase& p) {
               Percentile(p.latenciesMs, 0.99), p.ok ? 1e6 * p.cpuSeconds / static_cast<double>(p.ok) : 0);
 }
 
-// The library's server with the listen queue widened as the score server does it.
-class PlainServer : public httplib::Server {
+// A free port of 127.0.0.1 for nginx: bound to port 0, read back, released.
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// nginx in the foreground, with two workers (one per core of the machines this runs
+// on), answering /Scores.php from a file; stopped by the destructor.
+class Nginx {
  public:
-  void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+  Nginx(const std::string& dir, const std::string& text, int backlog) : dir_(dir) {
+    std::ofstream(dir + "/answer.txt", std::ios::binary) << text;
+    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
+      port_ = FreePort();
+      std::ofstream conf(dir + "/nginx.conf");
+      conf << "daemon off;\nworker_processes 2;\npid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log;\n"
+           << (::geteuid() == 0 ? "user root;\n" : "") << "events { worker_connections 1024; }\n"
+           << "http {\n  access_log off;\n";
+      for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+        conf << "  " << temp << "_temp_path " << dir << "/" << temp << ";\n";
+      }
+      conf << "  server {\n    listen 127.0.0.1:" << port_ << " backlog=" << backlog << ";\n"
+           << "    location = /Scores.php {\n      default_type \"text/plain; charset=us-ascii\";\n"
+           << "      alias " << dir << "/answer.txt;\n    }\n  }\n}\n";
+      conf.close();
+      std::string program = "/usr/sbin/nginx", p = "-p", prefix = dir, c = "-c", file = dir + "/nginx.conf",
+                  e = "-e", log = dir + "/error.log";
+      char* argv[] = {program.data(), p.data(), prefix.data(), c.data(), file.data(), e.data(), log.data(), nullptr};
+      pid_t pid = -1;
+      if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return;
+      if (Answers()) {
+        pid_ = pid;
+      } else {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  ~Nginx() {
+    if (pid_ < 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return pid_ > 0 ? port_ : -1; }
+
+ private:
+  // Waits until nginx answers on the port (it may have lost the port to another
+  // program between FreePort and its bind).
+  bool Answers() {
+    for (int i = 0; i < 100; ++i) {
+      if (Exchange(port_, "GET /Scores.php HTTP/1.0\r\n\r\n")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  std::string dir_;
+  int port_ = -1;
+  pid_t pid_ = -1;
 };
 
 }  // namespace
@@ -170,26 +240,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The upper bound: the library with the same pool and settings, a constant answer.
-  Boards empty;
-  const std::string text = FormatAnswer(empty);
-  PlainServer plain;
-  plain.new_task_queue = [&] { return new WorkerPool(defaults.workers, defaults.queue); };
-  plain.set_keep_alive_max_count(1);
-  plain.set_tcp_nodelay(true);
-  plain.Get("/Scores.php", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(text, "text/plain; charset=us-ascii");
-  });
-  const int plainPort = plain.bind_to_any_port("127.0.0.1");
-  plain.WidenBacklog(defaults.backlog);
-  std::thread plainThread([&] { plain.listen_after_bind(); });
-
   // The score servers: one on SQLite in a scratch directory, then one and two on a
   // private PostgreSQL (keeping its syncs unless told not to), each phase on a
   // database of its own.
   char pattern[] = "/tmp/skarnel-bench-scores-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string dir = pattern;
+
+  // The upper bound: nginx answering a constant text of the answer's size.
+  Boards empty;
+  std::filesystem::create_directory(dir + "/nginx");
+  auto nginx = std::make_unique<Nginx>(dir + "/nginx", FormatAnswer(empty), defaults.backlog);
+  const int plainPort = nginx->port();
+  if (plainPort < 0) {
+    std::fprintf(stderr, "bench_scores: nginx did not start (see %s/nginx/error.log)\n", dir.c_str());
+    return 1;
+  }
   if (withPostgres && (!cluster.Create(&error, /*durable=*/pgSync) || !cluster.CreateDatabase("bench_one", &error) ||
                        !cluster.CreateDatabase("bench_two", &error))) {
     std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
@@ -224,7 +290,6 @@ int main(int argc, char** argv) {
     ScoreServer* server = servers.back().get();
     serverThreads.emplace_back([server] { server->Run(); });
   }
-  while (!plain.is_running()) std::this_thread::yield();
   for (auto& server : servers) {
     while (!server->Running()) std::this_thread::yield();
   }
@@ -238,7 +303,7 @@ int main(int argc, char** argv) {
     Phase phase;
   };
   std::vector<Target> targets = {
-      {"constant text (upper bound)", {plainPort}, {}, {}},
+      {"nginx, constant text (bound)", {plainPort}, {}, {}},
       {"SQLite, one server", {servers[0]->Port()}, {stores[0].get()}, {}},
   };
   if (withPostgres) {
@@ -255,13 +320,12 @@ int main(int argc, char** argv) {
     }
     sequence += kMaxRequestsPerClient;
   }
-  plain.stop();
-  plainThread.join();
+  nginx.reset();
   for (auto& server : servers) server->Stop();
   for (std::thread& t : serverThreads) t.join();
   servers.clear();
 
-  std::printf("%d concurrent HTTP/1.0 clients on 127.0.0.1, %.1f s per phase in %d alternating slices, %d server workers\n",
+  std::printf("%d concurrent HTTP/1.0 clients on 127.0.0.1, %.1f s per phase in %d alternating slices, %d store threads\n",
               kClients, seconds, kSlices, defaults.workers);
   std::printf("SQLite in WAL mode, synchronous NORMAL; PostgreSQL with fsync and synchronous_commit %s\n",
               pgSync ? "on" : "off");

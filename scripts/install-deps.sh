@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   libx11-dev
   clang
-  libcpp-httplib-dev libsqlite3-dev sqlite3
+  libboost-dev libsqlite3-dev sqlite3
   libpq-dev postgresql
   chromium
   desktop-file-utils appstream man-db dpkg-dev

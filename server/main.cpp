@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/log.h"
 #include "server/options.h"
 #include "server/score_server.h"
 #include "server/postgres_store.h"
@@ -54,30 +55,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skarnel-scores: cannot open the database %s: %s\n", shownDatabase.c_str(), error.c_str());
     return 1;
   }
+  // journald stamps each line itself.
+  cl.server.logTimestamps = !StderrIsJournal();
+  const auto say = [&](const std::string& text) { WriteLogLine(stderr, cl.server.logTimestamps, "skarnel-scores: " + text); };
   SystemClock clock;
   ScoreServer server(*store, clock, cl.server);
   if (!server.Bind(&error)) {
-    std::fprintf(stderr, "skarnel-scores: %s\n", error.c_str());
+    say(error);
     return 1;
   }
-  std::fprintf(stderr, "skarnel-scores: listening on %s:%d, database %s\n", cl.server.host.c_str(), server.Port(),
-               shownDatabase.c_str());
+  say("listening on " + cl.server.host + ":" + std::to_string(server.Port()) + ", database " + shownDatabase);
 
   std::atomic<bool> done{false};
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     if (done) return;
-    std::fprintf(stderr, "skarnel-scores: %s, stopping\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+    say(sig == SIGINT ? "SIGINT, stopping" : "SIGTERM, stopping");
     // The server may not be running yet when the signal comes early.
     while (!server.Stop() && !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
-  server.Run();
+  // A listener that failed for good ends the program with an error, so that a
+  // service manager restarts it.
+  const bool served = server.Run();
   done = true;
   // Wakes the waiting thread when the server ended for another reason.
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   store.reset();
-  std::fprintf(stderr, "skarnel-scores: stopped\n");
-  return 0;
+  say(served ? "stopped" : "stopped after the listener failed");
+  return served ? 0 : 1;
 }

@@ -1,10 +1,12 @@
-// Flags: --listen, --database, --rate-limit, --workers, --help, --version; each value
+// Flags: --listen, --database, --rate-limit, --workers, --trust-proxy, --admin-allow,
+// --help, --version; each value
 // either as the next argument or after "=".
 #include "server/options.h"
 
 #include <cstdlib>
 
 #include "exchange/score_keyword.h"  // kDefaultScoreKeyword, the game's own
+#include "server/client_address.h"
 
 namespace scores {
 namespace {
@@ -35,6 +37,7 @@ bool ParseListen(const std::string& text, std::string* host, int* port) {
 
 std::string Usage() {
   return "Usage: skarnel-scores [--listen ADDRESS:PORT] [--database PATH|URI] [--rate-limit N] [--workers N]\n"
+         "                      [--trust-proxy ADDRESS] [--admin-allow ADDRESS[,ADDRESS...]]\n"
          "The score server of Skarnel: takes the game's score submissions, answers with the\n"
          "online boards, and shows them at / (HTML) and /scores.json.\n"
          "\n"
@@ -45,7 +48,11 @@ std::string Usage() {
          "                         servers may share one, each keeps --workers connections\n"
          "  --rate-limit N         submissions per minute per client address, 0 for no limit\n"
          "                         (default 30)\n"
-         "  --workers N            connection threads (default 16)\n"
+         "  --workers N            store threads (default 16)\n"
+         "  --trust-proxy ADDRESS  a balancer: on its connections the client address is the\n"
+         "                         last entry of X-Forwarded-For\n"
+         "  --admin-allow LIST     addresses (comma-separated) that may read /healthz and\n"
+         "                         /metrics; others get 403 (default: everyone)\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "\n"
@@ -104,6 +111,28 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
       if (!ParseInt(value, 1, 256, &c.server.workers)) {
         *error = "--workers expects a number from 1 to 256";
         return false;
+      }
+    } else if (arg == "--trust-proxy") {
+      if (!take()) return false;
+      if (!ParseAddress(value)) {
+        *error = "--trust-proxy expects an address, got \"" + value + "\"";
+        return false;
+      }
+      c.server.trustProxy = value;
+    } else if (arg == "--admin-allow") {
+      if (!take()) return false;
+      c.server.adminAllow.clear();
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t comma = value.find(',', from);
+        const std::string one = value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!ParseAddress(one)) {
+          *error = "--admin-allow expects addresses separated by commas, got \"" + value + "\"";
+          return false;
+        }
+        c.server.adminAllow.push_back(one);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
       }
     } else {
       *error = "unknown argument \"" + arg + "\"";

@@ -1,205 +1,613 @@
-// The routes and the bounds around them.
+// The connections and the routes.
 //
+// A connection:  accept -> caps (total, per address) -> head within 5 s of the accept
+//   -> route -> [store call on the pool, answer posted back] -> answer within 5 s
+//   -> half-close and a short drain, so unread bytes never reset the answer -> close.
 // One submission: rate limit by address -> Game and Score from the raw query ->
 // unescape, unscramble, validate -> store -> the boards as the answer. Every failure
 // is answered with a status and a short reason that never starts with "OnlineScores",
 // so the game leaves its online tables alone.
 #include "server/score_server.h"
 
-#include <sys/socket.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <thread>
 
-#include <httplib.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_static_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
 
+#include "server/client_address.h"
+#include "server/log.h"
+#include "server/metrics.h"
 #include "server/page.h"
 #include "server/worker_pool.h"
 
 namespace scores {
 namespace {
 
-constexpr std::size_t kMaxLoggedPath = 200;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
 
-// The request's start, set by the pre-routing handler on the worker thread that then
-// writes the response and the log line.
-thread_local std::chrono::steady_clock::time_point tRequestStart{};
+constexpr std::size_t kMaxLoggedPath = 200;
+constexpr std::size_t kMaxMethodLength = 16;          // longer methods are logged cut
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);  // out of descriptors or memory
+constexpr auto kLingerTime = std::chrono::seconds(1);  // draining unread bytes after the answer
+constexpr std::size_t kMaxLingerBytes = 64 * 1024;
+constexpr std::size_t kReservedDescriptors = 64;       // the store, the log, the listener, the pool
+constexpr std::size_t kDrainChunk = 512;
 
 // The path as it may go into the log: bounded, printable.
-std::string LoggablePath(const std::string& path) {
-  std::string out = path.substr(0, kMaxLoggedPath);
+std::string Loggable(std::string_view path, std::size_t limit = kMaxLoggedPath) {
+  std::string out(path.substr(0, limit));
   for (char& c : out) {
     if (c < 32 || c > 126) c = '?';
   }
-  if (path.size() > kMaxLoggedPath) out += "...";
+  if (path.size() > limit) out += "...";
   return out.empty() ? "-" : out;
 }
 
-void Plain(httplib::Response& res, int status, const std::string& text) {
-  res.status = status;
-  res.set_content(text + "\n", "text/plain; charset=utf-8");
+struct Answer {
+  int status = 200;
+  std::string contentType;  // empty: no Content-Type
+  std::string body;
+  bool retryAfter = false;  // 503: "Retry-After: 5"
+  bool allow = false;       // 405: "Allow: GET, HEAD"
+};
+
+Answer Plain(int status, const std::string& text) {
+  return Answer{status, "text/plain; charset=utf-8", text + "\n"};
 }
 
 // The database failed or cannot be reached: the client may try again later, and the
 // store has kept nothing of a failed submission.
-void Unavailable(httplib::Response& res) {
-  Plain(res, 503, "storage unavailable, try again later");
-  res.set_header("Retry-After", "5");
+Answer Unavailable(const char* text = "storage unavailable, try again later") {
+  Answer a = Plain(503, text);
+  a.retryAfter = true;
+  return a;
+}
+
+constexpr struct {
+  int status;
+  const char* reason;
+} kReasons[] = {
+    {200, "OK"},          {400, "Bad Request"},       {403, "Forbidden"},
+    {404, "Not Found"},   {405, "Method Not Allowed"}, {414, "URI Too Long"},
+    {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"},
+    {500, "Internal Server Error"}, {503, "Service Unavailable"}, {505, "HTTP Version Not Supported"},
+};
+
+// The answer's bytes, headers in the order the game has always received them.
+std::string Serialize(const Answer& a, bool withBody) {
+  const char* reason = "Unknown";
+  for (const auto& r : kReasons) {
+    if (r.status == a.status) reason = r.reason;
+  }
+  std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + reason + "\r\n";
+  if (a.allow) out += "Allow: GET, HEAD\r\n";
+  out += "Connection: close\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\n";
+  if (!a.contentType.empty()) out += "Content-Type: " + a.contentType + "\r\n";
+  if (a.retryAfter) out += "Retry-After: 5\r\n";
+  out += "\r\n";
+  if (withBody) out += a.body;
+  return out;
+}
+
+// Reads a request head and keeps only what the routes need, so thousands of header
+// lines cost no memory beyond the head's own bounded buffer. A body is skipped.
+class RequestHead final : public http::basic_parser<true> {
+ public:
+  http::verb method = http::verb::unknown;
+  std::string methodText, target, forwardedFor;
+  int version = 0;
+
+ private:
+  void on_request_impl(http::verb v, beast::string_view m, beast::string_view t, int ver, error_code&) override {
+    method = v;
+    methodText.assign(m.data(), std::min(m.size(), kMaxMethodLength));
+    target.assign(t.data(), t.size());
+    version = ver;
+  }
+  void on_response_impl(int, beast::string_view, int, error_code& ec) override { ec = http::error::bad_version; }
+  void on_field_impl(http::field, beast::string_view name, beast::string_view value, error_code&) override {
+    // Each balancer on the way appends its own line or entry: the last one counts.
+    if (beast::iequals(name, "X-Forwarded-For")) forwardedFor.assign(value.data(), value.size());
+  }
+  void on_header_impl(error_code&) override {}
+  void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
+  std::size_t on_body_impl(beast::string_view body, error_code&) override { return body.size(); }
+  void on_chunk_header_impl(std::uint64_t, beast::string_view, error_code&) override {}
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, error_code&) override {
+    return body.size();
+  }
+  void on_finish_impl(error_code&) override {}
+};
+
+Route RouteOf(std::string_view path) {
+  if (path == "/Scores.php") return Route::kSubmit;
+  if (path == "/") return Route::kPage;
+  if (path == "/scores.json") return Route::kJson;
+  if (path == "/healthz") return Route::kHealth;
+  if (path == "/metrics") return Route::kMetrics;
+  return Route::kOther;
 }
 
 }  // namespace
 
-class ScoreServer::Http : public httplib::Server {
+class ScoreServer::Http {
  public:
   Http(ScoreStore& store, Clock& clock, ServerOptions options)
       : store_(store),
         options_(std::move(options)),
         limiter_(clock, options_.rateLimitPerMinute),
         clock_(clock),
-        steps_(StepsFor(options_.keyword, kGameNumber)) {
-    const int workers = options_.workers;
-    const std::size_t queue = options_.queue;
-    new_task_queue = [workers, queue] { return new WorkerPool(workers, queue); };
-    set_read_timeout(options_.readTimeoutSeconds, 0);
-    set_write_timeout(options_.writeTimeoutSeconds, 0);
-    // One request per connection, for HTTP/1.1 as for the game's HTTP/1.0 (which reads
-    // its answer until the connection closes): answers say "Connection: close", and no
-    // idle connection holds a worker.
-    set_keep_alive_max_count(1);
-    // The library waits this long for a connection's first bytes before it reads.
-    set_keep_alive_timeout(options_.readTimeoutSeconds);
-    set_payload_max_length(kMaxBodyLength);
-    set_tcp_nodelay(true);
+        steps_(StepsFor(options_.keyword, kGameNumber)),
+        connections_(CapByDescriptors(options_.maxConnections), options_.maxConnectionsPerAddress) {}
 
-    set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-      tRequestStart = std::chrono::steady_clock::now();
-      if (req.target.size() > kMaxTargetLength) {
-        Plain(res, 414, "request target too long");
-        return HandlerResponse::Handled;
+  ~Http() { pool_.Shutdown(); }
+
+  bool Bind(std::string* error) {
+    if (!options_.trustProxy.empty()) {
+      trustProxy_ = ParseAddress(options_.trustProxy);
+      if (!trustProxy_) {
+        *error = "--trust-proxy expects an address, got \"" + options_.trustProxy + "\"";
+        return false;
       }
-      return HandlerResponse::Unhandled;
-    });
-    set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-      Plain(res, 500, "internal error");
-    });
-    set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
-
-    Get("/Scores.php", [this](const httplib::Request& req, httplib::Response& res) { Submit(req, res); });
-    Get("/", [this](const httplib::Request&, httplib::Response& res) {
-      ScoreStore::Snapshot boards;
-      if (!Read(&boards, res)) return;
-      res.set_content(RenderPage(*boards), "text/html; charset=utf-8");
-    });
-    Get("/scores.json", [this](const httplib::Request&, httplib::Response& res) {
-      ScoreStore::Snapshot boards;
-      if (!Read(&boards, res)) return;
-      res.set_content(RenderJson(*boards), "application/json");
-    });
+    }
+    for (const std::string& a : options_.adminAllow) {
+      const auto parsed = ParseAddress(a);
+      if (!parsed) {
+        *error = "--admin-allow expects addresses, got \"" + a + "\"";
+        return false;
+      }
+      adminAllow_.push_back(*parsed);
+    }
+    error_code ec;
+    const auto address = asio::ip::make_address(options_.host, ec);
+    if (ec) {
+      *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": not an address";
+      return false;
+    }
+    const tcp::endpoint at(address, static_cast<unsigned short>(options_.port));
+    acceptor_.open(at.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(at, ec);
+    if (!ec) acceptor_.listen(options_.backlog, ec);
+    if (ec) {
+      *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " + ec.message();
+      return false;
+    }
+    port_ = acceptor_.local_endpoint().port();
+    return true;
   }
 
-  // The listening socket's kernel queue is fixed small inside the library; calling
-  // listen again on the bound socket widens it, so a burst of connections waits there
-  // instead of being dropped and retried a second later.
-  void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+  int Port() const { return port_; }
 
-  const ServerOptions& options() const { return options_; }
+  bool Run() {
+    Accept();
+    {
+      std::lock_guard<std::mutex> lock(stopMutex_);
+      running_ = true;
+    }
+    std::vector<std::thread> threads;
+    for (int i = 1; i < kIoThreads; ++i) threads.emplace_back([this] { io_.run(); });
+    io_.run();
+    for (std::thread& t : threads) t.join();
+    pool_.Shutdown();
+    running_ = false;
+    return !failed_;
+  }
+
+  bool Stop() {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    if (stopping_) return true;
+    if (!running_) return false;
+    stopping_ = true;
+    asio::post(acceptStrand_, [this] { Shutdown(); });
+    return true;
+  }
+
+  bool Running() const { return running_ && !stopping_; }
+
+  // The sessions' side.
+  class Session;
+  friend class Session;
 
  private:
-  bool Read(ScoreStore::Snapshot* boards, httplib::Response& res) {
-    *boards = store_.CurrentBoards(kGameNumber);
-    if (*boards) return true;
-    LogError("reading the boards failed: " + store_.LastError());
-    Unavailable(res);
+  static std::size_t CapByDescriptors(std::size_t wanted) {
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return wanted;
+    const std::size_t room = r.rlim_cur > kReservedDescriptors * 2 ? r.rlim_cur - kReservedDescriptors : r.rlim_cur / 2;
+    return std::min(wanted, room);
+  }
+
+  void Accept();
+  // On the accept strand.
+  void OnAccept(const error_code& ec, tcp::socket socket);
+  void Shutdown();
+
+  void Log(const std::string& text) {
+    if (options_.log) WriteLogLine(options_.log, options_.logTimestamps, "skarnel-scores: " + text);
+  }
+
+  // The client address as the rate limit and the admin list see it.
+  asio::ip::address ClientOf(const asio::ip::address& peer, const RequestHead& head) const {
+    if (trustProxy_ && peer == *trustProxy_ && !head.forwardedFor.empty()) {
+      if (auto forwarded = LastForwardedAddress(head.forwardedFor)) return *forwarded;
+    }
+    return peer;
+  }
+  bool AdminAllowed(const asio::ip::address& client) const {
+    if (adminAllow_.empty()) return true;
+    for (const auto& a : adminAllow_) {
+      if (a == client) return true;
+    }
     return false;
   }
 
-  void Submit(const httplib::Request& req, httplib::Response& res) {
-    if (!limiter_.Allow(req.remote_addr)) {
-      Plain(res, 429, "too many submissions, try again later");
-      return;
+  // The store side: these run on the pool.
+  Answer Read(Route route) {
+    const ScoreStore::Snapshot boards = store_.CurrentBoards(kGameNumber);
+    if (!boards) {
+      metrics_.StoreError();
+      Log("reading the boards failed: " + store_.LastError());
+      return Unavailable();
     }
-    const std::size_t q = req.target.find('?');
-    const std::string_view query =
-        q == std::string::npos ? std::string_view() : std::string_view(req.target).substr(q + 1);
+    if (route == Route::kPage) return Answer{200, "text/html; charset=utf-8", RenderPage(*boards)};
+    return Answer{200, "application/json", RenderJson(*boards)};
+  }
+
+  Answer Submit(const std::string& target) {
+    const std::size_t q = target.find('?');
+    const std::string_view query = q == std::string::npos ? std::string_view() : std::string_view(target).substr(q + 1);
     std::string_view gameField, payload;
     if (!QueryValue(query, "Game", &gameField) || !QueryValue(query, "Score", &payload)) {
-      Plain(res, 400, "expected one Game and one Score");
-      return;
+      return Plain(400, "expected one Game and one Score");
     }
-    if (ParseGameField(gameField) != kGameNumber) {
-      Plain(res, 400, "unknown game");
-      return;
-    }
+    if (ParseGameField(gameField) != kGameNumber) return Plain(400, "unknown game");
     Submission s;
     std::string reason;
-    if (!DecodeSubmission(payload, kGameNumber, steps_, &s, &reason)) {
-      Plain(res, 400, "rejected: " + reason);
-      return;
-    }
+    if (!DecodeSubmission(payload, kGameNumber, steps_, &s, &reason)) return Plain(400, "rejected: " + reason);
     ScoreStore::Snapshot boards;
     if (!store_.Submit(s, clock_.NowMs(), &boards) || !boards) {
-      LogError("storing a submission failed: " + store_.LastError());
-      Unavailable(res);
-      return;
+      metrics_.StoreError();
+      Log("storing a submission failed: " + store_.LastError());
+      return Unavailable();
     }
-    res.set_content(FormatAnswer(*boards), "text/plain; charset=us-ascii");
-  }
-
-  void Log(const httplib::Request& req, const httplib::Response& res) {
-    if (!options_.log) return;
-    char took[32] = "-";
-    if (tRequestStart != std::chrono::steady_clock::time_point{}) {
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
-      std::snprintf(took, sizeof took, "%.2fms", ms);
-      tRequestStart = {};
-    }
-    const std::string method = LoggablePath(req.method.substr(0, 16));
-    // One call per line: stdio locks the stream, so lines of workers never interleave.
-    std::fprintf(options_.log, "skarnel-scores: %s %s %d %s %s\n", method.c_str(), LoggablePath(req.path).c_str(),
-                 res.status, took, req.remote_addr.empty() ? "-" : req.remote_addr.c_str());
-  }
-
-  void LogError(const std::string& text) {
-    if (options_.log) std::fprintf(options_.log, "skarnel-scores: %s\n", text.c_str());
+    metrics_.SubmissionStored();
+    return Answer{200, "text/plain; charset=us-ascii", FormatAnswer(*boards)};
   }
 
   ScoreStore& store_;
-  ServerOptions options_;
+  const ServerOptions options_;
   RateLimiter limiter_;
   Clock& clock_;
   const ScrambleSteps steps_;
+  ConnectionCounter connections_;
+  Metrics metrics_;
+  std::optional<asio::ip::address> trustProxy_;
+  std::vector<asio::ip::address> adminAllow_;
+
+  asio::io_context io_{kIoThreads};
+  // The acceptor, its back-off and the stop run on one strand.
+  asio::strand<asio::io_context::executor_type> acceptStrand_{io_.get_executor()};
+  tcp::acceptor acceptor_{acceptStrand_};
+  asio::steady_timer acceptBackoff_{acceptStrand_};
+  bool backingOff_ = false;  // one log line per series of descriptor shortages
+  int port_ = 0;
+  WorkerPool pool_{options_.workers, options_.queue};
+
+  std::mutex stopMutex_;
+  std::atomic<bool> running_{false}, stopping_{false}, failed_{false};
+  std::mutex sessionsMutex_;  // guards the three below
+  bool shutDown_ = false;
+  std::vector<std::weak_ptr<Session>> live_;
+  std::size_t liveCompacted_ = 0;
 };
+
+class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(Http& http, tcp::socket socket, asio::ip::address peer, std::string key)
+      : http_(http), stream_(std::move(socket)), peer_(std::move(peer)), key_(std::move(key)) {
+    head_.header_limit(static_cast<std::uint32_t>(kMaxHeadBytes));
+    head_.eager(false);
+    http_.metrics_.ConnectionOpened();
+  }
+  ~Session() {
+    http_.connections_.Release(key_);
+    http_.metrics_.ConnectionClosed();
+  }
+
+  void Start() {
+    stream_.socket().set_option(tcp::no_delay(true));
+    // One deadline for the whole head: a trickling client does not earn more time.
+    stream_.expires_after(std::chrono::seconds(http_.options_.readTimeoutSeconds));
+    http::async_read_header(stream_, buffer_, head_,
+                            [self = shared_from_this()](const error_code& ec, std::size_t) { self->OnHead(ec); });
+  }
+
+  // Called on the session's strand when the server stops: a head still awaited is given
+  // up; an answer on its way is finished.
+  void StopReading() {
+    if (phase_ == Phase::kHead || phase_ == Phase::kLinger) stream_.cancel();
+  }
+
+  asio::any_io_executor Executor() { return stream_.get_executor(); }
+
+ private:
+  enum class Phase { kHead, kStore, kWrite, kLinger };
+
+  void OnHead(const error_code& ec) {
+    started_ = std::chrono::steady_clock::now();
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+      // The request line alone past the bound is a target too long.
+      const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+      const bool lineEnded = seen.find('\n') != std::string_view::npos;
+      Finish(Route::kOther, lineEnded ? Plain(431, "request head too large") : Plain(414, "request target too long"));
+      return;
+    }
+    if (ec) {
+      // Timed out, closed, cancelled by a stop, or not HTTP: nothing worth an answer
+      // unless bytes came that do not parse.
+      if (ec.category() == error_code(http::error::bad_target).category() && ec != http::error::end_of_stream &&
+          ec != http::error::partial_message && ec != http::error::need_more) {
+        Finish(Route::kOther, Plain(400, "bad request"));
+      }
+      return;
+    }
+    const std::string_view target = head_.target;
+    const std::string_view path = target.substr(0, target.find('?'));
+    route_ = RouteOf(path);
+    if (head_.version != 10 && head_.version != 11) {
+      Finish(route_, Plain(505, "HTTP version not supported"));
+      return;
+    }
+    if (head_.method != http::verb::get && head_.method != http::verb::head) {
+      Answer a = Plain(405, "method not allowed");
+      a.allow = true;
+      Finish(route_, std::move(a));
+      return;
+    }
+    withBody_ = head_.method == http::verb::get;
+    if (target.size() > kMaxTargetLength) {
+      Finish(route_, Plain(414, "request target too long"));
+      return;
+    }
+    client_ = http_.ClientOf(peer_, head_);
+    switch (route_) {
+      case Route::kOther:
+        Finish(route_, Answer{404, "", ""});
+        return;
+      case Route::kHealth:
+      case Route::kMetrics:
+        if (!http_.AdminAllowed(client_)) {
+          Finish(route_, Plain(403, "forbidden"));
+        } else if (route_ == Route::kMetrics) {
+          Finish(route_, Answer{200, "text/plain; version=0.0.4; charset=utf-8", http_.metrics_.Render()});
+        } else {
+          Health();
+        }
+        return;
+      case Route::kSubmit:
+        if (!http_.limiter_.Allow(AddressKey(client_))) {
+          http_.metrics_.RateLimited();
+          Finish(route_, Plain(429, "too many submissions, try again later"));
+          return;
+        }
+        Offload([&http = http_, target = head_.target] { return http.Submit(target); });
+        return;
+      case Route::kPage:
+      case Route::kJson:
+        Offload([&http = http_, route = route_] { return http.Read(route); });
+        return;
+    }
+  }
+
+  // Runs `job` on the store pool and answers with its result on this strand; 503 at
+  // once when the pool's queue is full. The work guard keeps the I/O threads running
+  // until the answer is back, also while the server stops.
+  template <class Job>
+  void Offload(Job job) {
+    phase_ = Phase::kStore;
+    auto self = shared_from_this();
+    auto guard = asio::make_work_guard(Executor());
+    const bool queued = http_.pool_.TryPost([self, job = std::move(job), guard]() mutable {
+      Answer a = job();
+      asio::post(self->Executor(), [self, a = std::move(a)]() mutable { self->Finish(self->route_, std::move(a)); });
+      guard.reset();
+    });
+    if (!queued) Finish(route_, Unavailable("server busy, try again later"));
+  }
+
+  // The store's trivial query, given kHealthTimeoutMs: a store that takes longer is as
+  // good as down for a balancer.
+  void Health() {
+    phase_ = Phase::kStore;
+    auto self = shared_from_this();
+    healthTimer_.expires_after(std::chrono::milliseconds(kHealthTimeoutMs));
+    auto guard = asio::make_work_guard(Executor());
+    const bool queued = http_.pool_.TryPost([self, guard]() mutable {
+      const bool ok = self->http_.store_.Ping();
+      asio::post(self->Executor(), [self, ok] {
+        if (self->answered_) return;
+        self->healthTimer_.cancel();
+        self->Finish(Route::kHealth, ok ? Plain(200, "ok") : Unavailable());
+      });
+      guard.reset();
+    });
+    if (!queued) {
+      Finish(Route::kHealth, Unavailable("server busy, try again later"));
+      return;
+    }
+    healthTimer_.async_wait([self](const error_code& ec) {
+      if (ec || self->answered_) return;
+      self->Finish(Route::kHealth, Unavailable());
+    });
+  }
+
+  void Finish(Route route, Answer answer) {
+    if (answered_) return;
+    answered_ = true;
+    phase_ = Phase::kWrite;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    http_.metrics_.Request(route, answer.status, seconds);
+    if (http_.options_.log) {
+      char took[32];
+      std::snprintf(took, sizeof took, "%.2fms", seconds * 1000.0);
+      const std::string method = head_.methodText.empty() ? "-" : Loggable(head_.methodText);
+      const std::string_view target = head_.target;
+      const std::string shownClient = (client_.is_unspecified() ? peer_ : client_).to_string();
+      http_.Log(method + " " + Loggable(target.substr(0, target.find('?'))) + " " + std::to_string(answer.status) +
+                " " + took + " " + shownClient);
+    }
+    out_ = Serialize(answer, withBody_);
+    stream_.expires_after(std::chrono::seconds(http_.options_.writeTimeoutSeconds));
+    asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this()](const error_code& ec, std::size_t) {
+      if (!ec) self->Linger();
+    });
+  }
+
+  // Half-closes and reads what the client still sends until it closes too: closing
+  // with unread bytes would reset the connection and could destroy the answer.
+  void Linger() {
+    phase_ = Phase::kLinger;
+    out_.clear();
+    out_.shrink_to_fit();
+    error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kLingerTime);
+    Drain();
+  }
+  void Drain() {
+    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](const error_code& ec, std::size_t n) {
+      self->drained_ += n;
+      if (!ec && self->drained_ < kMaxLingerBytes) self->Drain();
+    });
+  }
+
+  Http& http_;
+  beast::tcp_stream stream_;
+  const asio::ip::address peer_;
+  const std::string key_;
+  asio::ip::address client_;
+  beast::flat_static_buffer<kMaxHeadBytes> buffer_;
+  RequestHead head_;
+  asio::steady_timer healthTimer_{stream_.get_executor()};
+  Phase phase_ = Phase::kHead;
+  Route route_ = Route::kOther;
+  bool withBody_ = true;
+  bool answered_ = false;
+  std::chrono::steady_clock::time_point started_{};
+  std::string out_;
+  char drain_[kDrainChunk];
+  std::size_t drained_ = 0;
+};
+
+void ScoreServer::Http::Accept() {
+  acceptor_.async_accept(asio::make_strand(io_), [this](const error_code& ec, tcp::socket socket) {
+    OnAccept(ec, std::move(socket));
+  });
+}
+
+void ScoreServer::Http::OnAccept(const error_code& ec, tcp::socket socket) {
+  if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;  // stopping
+  if (ec) {
+    const int e = ec.value();
+    if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) {
+      // Out of descriptors or memory: the connections that hold them end within their
+      // deadlines, so wait a little instead of spinning on the same failure.
+      if (!backingOff_) Log("accepting failed: " + ec.message() + "; retrying");
+      backingOff_ = true;
+      acceptBackoff_.expires_after(kAcceptBackoff);
+      acceptBackoff_.async_wait([this](const error_code& waited) {
+        if (!waited) Accept();
+      });
+      return;
+    }
+    if (e == ECONNABORTED || e == EPROTO || e == EPERM || e == ENETDOWN || e == ENOPROTOOPT || e == EHOSTDOWN ||
+        e == ENONET || e == EHOSTUNREACH || e == EOPNOTSUPP || e == ENETUNREACH || e == EINTR || e == EAGAIN) {
+      Accept();  // that one connection's trouble, not the listener's
+      return;
+    }
+    Log("the listener failed: " + ec.message() + "; stopping");
+    failed_ = true;
+    {
+      std::lock_guard<std::mutex> lock(stopMutex_);
+      stopping_ = true;
+    }
+    Shutdown();
+    return;
+  }
+  backingOff_ = false;
+  error_code peerError;
+  const tcp::endpoint remote = socket.remote_endpoint(peerError);
+  if (!peerError) {
+    const asio::ip::address peer = remote.address();
+    std::string key = AddressKey(peer);
+    const bool exempt = trustProxy_ && peer == *trustProxy_;
+    if (connections_.Acquire(key, exempt)) {
+      auto session = std::make_shared<Session>(*this, std::move(socket), peer, std::move(key));
+      std::lock_guard<std::mutex> lock(sessionsMutex_);
+      if (!shutDown_) {
+        // A stop reaches the open sessions through this list; each keeps itself alive
+        // through its pending operation, so the list holds weak views, compacted as
+        // it grows.
+        live_.push_back(session);
+        if (live_.size() > 2 * liveCompacted_ + 64) {
+          std::erase_if(live_, [](const std::weak_ptr<Session>& w) { return w.expired(); });
+          liveCompacted_ = live_.size();
+        }
+        asio::post(session->Executor(), [session] { session->Start(); });
+      }
+    }
+    // Beyond a cap the socket closes here, at once.
+  }
+  Accept();
+}
+
+void ScoreServer::Http::Shutdown() {
+  error_code ignored;
+  acceptor_.close(ignored);
+  acceptBackoff_.cancel();
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    std::lock_guard<std::mutex> lock(sessionsMutex_);
+    shutDown_ = true;
+    for (auto& w : live_) {
+      if (auto s = w.lock()) open.push_back(std::move(s));
+    }
+    live_.clear();
+  }
+  for (auto& s : open) asio::post(s->Executor(), [s] { s->StopReading(); });
+}
 
 ScoreServer::ScoreServer(ScoreStore& store, Clock& clock, ServerOptions options)
     : http_(std::make_unique<Http>(store, clock, std::move(options))) {}
 
 ScoreServer::~ScoreServer() { Stop(); }
 
-bool ScoreServer::Bind(std::string* error) {
-  const ServerOptions& o = http_->options();
-  const bool ok = o.port == 0 ? (boundPort_ = http_->bind_to_any_port(o.host)) > 0 : http_->bind_to_port(o.host, o.port);
-  if (!ok) {
-    *error = "cannot listen on " + o.host + ":" + std::to_string(o.port);
-    return false;
-  }
-  if (o.port != 0) boundPort_ = o.port;
-  http_->WidenBacklog(o.backlog);
-  return true;
-}
+bool ScoreServer::Bind(std::string* error) { return http_->Bind(error); }
 
-int ScoreServer::Port() const { return boundPort_; }
+int ScoreServer::Port() const { return http_->Port(); }
 
-void ScoreServer::Run() { http_->listen_after_bind(); }
+bool ScoreServer::Run() { return http_->Run(); }
 
-bool ScoreServer::Running() const { return http_->is_running(); }
+bool ScoreServer::Running() const { return http_->Running(); }
 
-bool ScoreServer::Stop() {
-  if (stopped_) return true;
-  if (!http_->is_running()) return false;
-  // The library's stop may be called once per run only.
-  if (!stopped_.exchange(true)) http_->stop();
-  return true;
-}
+bool ScoreServer::Stop() { return http_->Stop(); }
 
 }  // namespace scores

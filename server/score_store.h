@@ -35,6 +35,9 @@ class ScoreStore {
   }
   // The error text of the last failure, for the log; never holds a password.
   virtual std::string LastError() = 0;
+  // A trivial query, for the health check: true when the database answers. It never
+  // reads the boards.
+  virtual bool Ping() { return SchemaVersion() >= 0; }
   // The schema step the database is at (the number of steps applied); -1 when the
   // database failed.
   virtual int SchemaVersion() = 0;

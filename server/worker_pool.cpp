@@ -1,4 +1,4 @@
-// A bounded thread pool for the HTTP server's connections.
+// A bounded thread pool for the store calls.
 #include "server/worker_pool.h"
 
 namespace scores {
@@ -7,23 +7,25 @@ WorkerPool::WorkerPool(int workers, std::size_t capacity) : capacity_(capacity <
   for (int i = 0; i < (workers < 1 ? 1 : workers); ++i) threads_.emplace_back([this] { Work(); });
 }
 
-WorkerPool::~WorkerPool() { shutdown(); }
+WorkerPool::~WorkerPool() { Shutdown(); }
 
-void WorkerPool::enqueue(std::function<void()> fn) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  room_.wait(lock, [this] { return jobs_.size() < capacity_ || stopping_; });
-  jobs_.push_back(std::move(fn));
+bool WorkerPool::TryPost(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || jobs_.size() >= capacity_) return false;
+    jobs_.push_back(std::move(job));
+  }
   ready_.notify_one();
+  return true;
 }
 
-void WorkerPool::shutdown() {
+void WorkerPool::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_ && threads_.empty()) return;
     stopping_ = true;
   }
   ready_.notify_all();
-  room_.notify_all();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
 }
@@ -38,7 +40,6 @@ void WorkerPool::Work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    room_.notify_one();
     job();
   }
 }

@@ -1,9 +1,7 @@
-// The connection workers: a fixed number of threads and a bounded queue of accepted
-// connections. When the queue is full the accepting thread waits for room, so excess
-// clients wait in the kernel's listen queue instead of in our memory.
+// The store's threads: SQLite and libpq calls block, so they run here, never on the
+// I/O threads. A fixed number of threads and a bounded queue; a job that finds the
+// queue full is refused at once, and the caller answers 503 instead of waiting.
 #pragma once
-
-#include <httplib.h>
 
 #include <condition_variable>
 #include <deque>
@@ -14,20 +12,24 @@
 
 namespace scores {
 
-class WorkerPool final : public httplib::TaskQueue {
+class WorkerPool {
  public:
   WorkerPool(int workers, std::size_t capacity);
-  ~WorkerPool() override;
-  void enqueue(std::function<void()> fn) override;
-  // Runs what is queued, then joins the workers.
-  void shutdown() override;
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Queues `job`; false, with nothing queued, when the queue is full or the pool stops.
+  bool TryPost(std::function<void()> job);
+  // Runs what is queued, then joins the threads.
+  void Shutdown();
 
  private:
   void Work();
 
   const std::size_t capacity_;
   std::mutex mutex_;
-  std::condition_variable ready_, room_;
+  std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

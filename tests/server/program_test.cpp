@@ -17,10 +17,19 @@ namespace {
 using namespace servertest;
 using testsupport::NumberAfter;
 
-// Whether `text` has a line `head` + a time in milliseconds ("0.42ms") + `tail`.
+// Whether `text` has a line of an RFC 3339 UTC time ("2026-03-09T14:05:07.123Z "),
+// `head`, a time in milliseconds ("0.42ms") and `tail`.
 bool HasTimedLine(const std::string& text, const std::string& head, const std::string& tail) {
+  constexpr std::size_t kStamp = 25;
   for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
-    if (at > 0 && text[at - 1] != '\n') continue;
+    if (at < kStamp || (at > kStamp && text[at - kStamp - 1] != '\n')) continue;
+    const std::string stamp = text.substr(at - kStamp, kStamp);
+    bool stampOk = stamp[4] == '-' && stamp[7] == '-' && stamp[10] == 'T' && stamp[13] == ':' && stamp[16] == ':' &&
+                   stamp[19] == '.' && stamp[23] == 'Z' && stamp[24] == ' ';
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u, 20u, 21u, 22u}) {
+      stampOk = stampOk && std::isdigit(static_cast<unsigned char>(stamp[i]));
+    }
+    if (!stampOk) continue;
     std::size_t end = at + head.size();
     while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
     if (end > at + head.size() && text.compare(end, 2, "ms") == 0 && text.compare(end + 2, tail.size(), tail) == 0) {

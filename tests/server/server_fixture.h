@@ -54,6 +54,7 @@ struct Reply {
   std::string head;
   std::string body;
   bool closed = false;  // the server closed the connection after the answer
+  std::string raw;      // every byte received
 };
 
 // Sends `request` as raw bytes to 127.0.0.1:port and reads until the server closes
@@ -91,6 +92,7 @@ inline Reply Exchange(int port, const std::string& request,
     all.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  r.raw = all;
   const std::size_t end = all.find("\r\n\r\n");
   if (all.rfind("HTTP/1.", 0) == 0 && end != std::string::npos && all.size() > 12) {
     r.status = std::atoi(all.substr(9, 3).c_str());

@@ -41,6 +41,27 @@ TEST_P(BackendTest, ASubmissionIsAnsweredWithTheBoards) {
   }
 }
 
+// The game reads these bytes: the status line, the headers in this order and the
+// board text after the blank line, the connection closed after it.
+TEST_P(BackendTest, ASubmissionAnswerKeepsItsExactBytes) {
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {1234, 7};
+  for (const char* version : {"HTTP/1.0", "HTTP/1.1"}) {
+    SCOPED_TRACE(version);
+    const Reply r = Get(port(), SubmitTarget(s), version);
+    scores::Boards boards;
+    ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
+    const std::string text = scores::FormatAnswer(boards);
+    EXPECT_EQ(r.raw, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(text.size()) +
+                         "\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n" + text);
+    EXPECT_TRUE(r.closed);
+  }
+  const Reply refused = Get(port(), "/Scores.php?Game=0518&Score=nonsense");
+  EXPECT_EQ(refused.raw,
+            "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 28\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\n\r\nrejected: payload too short\n");
+}
+
 TEST_P(BackendTest, BoardsRankHighestFirstAndTiesGoToTheEarlierSubmission) {
   const struct {
     const char* id;
