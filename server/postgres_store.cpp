@@ -5,15 +5,32 @@
 // and the read of the answer's boards, one statement, so the counts and the tops are
 // of the same moment.
 //
-// A lost connection (the database restarted, the network cut) fails the use at hand;
-// the next use connects anew, so the server recovers by itself once the database is
-// back, without anything half-written: every write is inside a transaction.
+// A connection is put back into the pool only after a use without any error. A use
+// whose pooled connection turns out dead (the database restarted, the network cut) is
+// tried once more on a fresh connection, so a restart costs no failed request once the
+// database is back; nothing is ever half-written, as every write is one transaction.
+//
+// The page's boards come from memory. A watcher connection of each instance looks a
+// few times a second whether the database's snapshot has moved since the boards were
+// read: when no transaction has ended or begun writing since, nothing anyone wrote
+// can have become visible, and the look costs one trivial query; otherwise the boards
+// are read again. This sees every writer (another instance, an admin command, a
+// hand-made fix) without costing the writers anything: a trigger's NOTIFY would hold
+// a database-wide lock through every submission's commit, which halved the rate of
+// submissions where it was measured. While the watcher's connection is down the
+// boards are read from the database instead.
 #include "server/postgres_store.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace scores {
@@ -62,6 +79,40 @@ constexpr SchemaStep kSchemaSteps[] = {
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));
 
+// The connection parameters the store adds where the operator's URI leaves them out,
+// so that a dead database host fails a request within seconds rather than hours: TCP
+// keepalives notice a silent peer after about idle + interval * count seconds, the
+// user timeout bounds data left unacknowledged, and the statement timeout bounds a
+// query the server is slow to finish (set through "options", added to the
+// operator's own unless those name a statement timeout themselves).
+constexpr const char kConnectTimeoutSeconds[] = "5";  // libpq's own minimum is 2
+constexpr const char kKeepaliveIdleSeconds[] = "3";
+constexpr const char kKeepaliveIntervalSeconds[] = "1";
+constexpr const char kKeepaliveCount[] = "3";
+constexpr const char kTcpUserTimeoutMs[] = "6000";
+constexpr const char kStatementTimeoutMs[] = "5000";
+constexpr const char kApplicationName[] = "skarnel-scores";
+constexpr const char kWatcherApplicationName[] = "skarnel-scores-watcher";
+
+// The watcher: a look for changes every kWatchIntervalMs (a change shows within about
+// this much plus the time of one read of the boards), a new try every
+// kWatcherRetryMs while the database is away, and a bound on the games kept (the
+// server asks for one).
+constexpr int kWatchIntervalMs = 250;
+constexpr int kWatcherRetryMs = 200;
+constexpr std::size_t kMaxCachedGames = 8;
+
+// How long Ping waits for a pooled connection before answering from the watcher's
+// state: every connection busy means the database is answering.
+constexpr std::chrono::milliseconds kPingWait{200};
+
+// How long the boards of the page wait for the watcher to read again after this
+// store's own submissions, before reading the database themselves.
+constexpr std::chrono::seconds kOwnWritesWait{1};
+
+// What is shown of a URI that libpq cannot parse, or whose parse does not look right.
+constexpr const char kUnshownUri[] = "(a URI that does not parse; not shown, as it may hold a password)";
+
 // Parameter types, as the server's catalogue numbers them.
 constexpr Oid kInt4 = 23, kInt8 = 20, kText = 25, kInt4Array = 1007, kInt8Array = 1016;
 
@@ -107,9 +158,40 @@ constexpr Prepared kBoards{
     " ORDER BY t.type, e.best DESC, e.best_at, e.identity",
     3,
     {kInt4, kInt4, kInt8}};
+// The same for the listed game types only ($2, ascending): the boards a submission
+// touched, when the others come from memory.
+constexpr Prepared kTouchedBoards{
+    "touched_boards",
+    "SELECT t.type, coalesce(b.players, 0), e.name, e.best, e.second, e.identity"
+    " FROM unnest($2::integer[]) AS t (type)"
+    " LEFT JOIN (SELECT type, sum(players) AS players FROM boards WHERE game = $1 AND type = ANY ($2::integer[])"
+    "   GROUP BY type) b ON b.type = t.type"
+    " LEFT JOIN LATERAL (SELECT name, best, second, identity, best_at FROM scores"
+    "   WHERE game = $1 AND type = t.type ORDER BY best DESC, best_at, identity LIMIT $3) e ON true"
+    " ORDER BY t.type, e.best DESC, e.best_at, e.identity",
+    3,
+    {kInt4, kInt4Array, kInt8}};
+// kBoards with, on every row, the snapshot the statement read them in.
+constexpr Prepared kBoardsAt{
+    "boards_at",
+    "SELECT t.type, coalesce(b.players, 0), e.name, e.best, e.second, e.identity, pg_current_snapshot()::text"
+    " FROM generate_series(1, $2) AS t (type)"
+    " LEFT JOIN (SELECT type, sum(players) AS players FROM boards WHERE game = $1 GROUP BY type) b"
+    "   ON b.type = t.type"
+    " LEFT JOIN LATERAL (SELECT name, best, second, identity, best_at FROM scores"
+    "   WHERE game = $1 AND type = t.type ORDER BY best DESC, best_at, identity LIMIT $3) e ON true"
+    " ORDER BY t.type, e.best DESC, e.best_at, e.identity",
+    3,
+    {kInt4, kInt4, kInt8}};
+// The snapshot a statement now reads in: which transactions have ended, which are
+// running, and where the next one begins.
+constexpr Prepared kSnapshot{"snapshot", "SELECT pg_current_snapshot()::text", 0, {}};
 constexpr Prepared kVersion{"version", "SELECT version FROM skarnel_schema_version", 0, {}};
 
-constexpr const Prepared* kStatements[] = {&kRename, &kUpsert, &kBoards, &kVersion};
+constexpr Prepared kPing{"ping", "SELECT 1", 0, {}};
+
+constexpr const Prepared* kStatements[] = {&kRename,    &kUpsert,   &kBoards,  &kTouchedBoards,
+                                           &kBoardsAt, &kSnapshot, &kVersion, &kPing};
 
 // Owns a result.
 struct Result {
@@ -161,44 +243,144 @@ std::int64_t Integer(const PGresult* r, int row, int column) {
   return std::strtoll(PQgetvalue(r, row, column), nullptr, 10);
 }
 
-}  // namespace
-
-bool IsPostgresUri(const std::string& database) {
-  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+// True when the failure that `r` reports (null: no result at hand) ended the connection
+// itself: libpq lost it, or the server said it was going away (SQLSTATE class 08, a
+// connection exception, or 57P01..57P03, a shutdown or a restart).
+bool ConnectionLost(PGconn* pg, const PGresult* r) {
+  if (PQstatus(pg) == CONNECTION_OK) {
+    // The goodbye may be read already while the end of the stream is not yet.
+    pollfd p{PQsocket(pg), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) PQconsumeInput(pg);
+  }
+  if (PQstatus(pg) != CONNECTION_OK) return true;
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return false;
+  return std::strncmp(state, "08", 2) == 0 || std::strcmp(state, "57P01") == 0 ||
+         std::strcmp(state, "57P02") == 0 || std::strcmp(state, "57P03") == 0;
 }
 
-namespace {
+// True when the peer of `socket` has hung up: what the watcher would read next is
+// the end of its connection.
+bool HungUp(int socket) {
+  pollfd p{socket, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
 
-// Where the password sits in a URI: [begin, end) ranges, the user part's first, then
-// each "password=" parameter's value.
-std::vector<std::pair<std::size_t, std::size_t>> PasswordRanges(const std::string& uri) {
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  const std::size_t scheme = uri.find("://");
-  if (scheme == std::string::npos) return out;
-  const std::size_t start = scheme + 3;
-  const std::size_t authorityEnd = std::min(uri.find_first_of("/?#", start), uri.size());
-  const std::size_t at = uri.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
-  if (at != std::string::npos && at >= start) {
-    const std::size_t colon = uri.find(':', start);
-    if (colon != std::string::npos && colon < at) out.emplace_back(colon + 1, at);
+// --- The URI as libpq reads it ---------------------------------------------------
+
+// The parameters a URI sets, in libpq's order of keywords; false when libpq cannot
+// parse it. libpq's own message is dropped: it may quote the password.
+bool ParseUri(const std::string& uri, std::vector<std::pair<std::string, std::string>>* out) {
+  char* message = nullptr;
+  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &message);
+  if (message) PQfreemem(message);
+  if (!options) return false;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (o->val) out->emplace_back(o->keyword, o->val);
   }
-  std::size_t q = uri.find('?', start);
-  while (q != std::string::npos && q < uri.size()) {
-    const std::size_t begin = q + 1;
-    const std::size_t end = std::min(uri.find_first_of("&#", begin), uri.size());
-    constexpr std::string_view kKey = "password=";
-    if (uri.compare(begin, kKey.size(), kKey) == 0) out.emplace_back(begin + kKey.size(), end);
-    q = end < uri.size() && uri[end] == '&' ? end : std::string::npos;
+  PQconninfoFree(options);
+  return true;
+}
+
+std::string Lookup(const std::vector<std::pair<std::string, std::string>>& params, std::string_view key) {
+  for (const auto& [k, v] : params) {
+    if (k == key) return v;
+  }
+  return {};
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == ',') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+bool AllOf(const std::string& text, const char* allowed) {
+  return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+constexpr const char kDigits[] = "0123456789";
+constexpr const char kHostChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_";
+constexpr const char kAddressChars[] = "0123456789abcdefABCDEF.:%";
+
+// A password written with an unescaped '/' or '@' spills, in libpq's reading, into
+// the host, the port or the database name; such a parse is not shown at all.
+bool LooksRight(const std::vector<std::pair<std::string, std::string>>& params) {
+  for (const std::string& host : SplitCommas(Lookup(params, "host"))) {
+    if (!host.empty() && host[0] != '/' && !AllOf(host, kHostChars) && !AllOf(host, kAddressChars)) return false;
+  }
+  for (const std::string& address : SplitCommas(Lookup(params, "hostaddr"))) {
+    if (!AllOf(address, kAddressChars)) return false;
+  }
+  for (const std::string& port : SplitCommas(Lookup(params, "port"))) {
+    if (!AllOf(port, kDigits)) return false;
+  }
+  return Lookup(params, "dbname").find('@') == std::string::npos;
+}
+
+// Percent-encodes all but the unreserved characters and `keep`.
+std::string Encode(const std::string& text, const char* keep = "") {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (c && std::strchr(keep, c))) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
   }
   return out;
 }
 
 }  // namespace
 
+bool IsPostgresUri(const std::string& database) {
+  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+}
+
 std::string RedactUri(const std::string& uri) {
-  std::string out = uri;
-  const auto ranges = PasswordRanges(uri);
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) out.replace(it->first, it->second - it->first, "***");
+  const std::string scheme = uri.rfind("postgres://", 0) == 0 ? "postgres://" : "postgresql://";
+  std::vector<std::pair<std::string, std::string>> params;
+  if (!ParseUri(uri, &params) || !LooksRight(params)) return scheme + kUnshownUri;
+
+  const std::string user = Lookup(params, "user"), password = Lookup(params, "password");
+  const bool hasUser = !Lookup(params, "user").empty();
+  const bool hasPassword = std::any_of(params.begin(), params.end(), [](const auto& p) { return p.first == "password"; });
+  // Hosts go into the authority when each has its port (or none has one) and none is
+  // a socket directory; otherwise into the parameters, as libpq lists them.
+  const std::vector<std::string> hosts = SplitCommas(Lookup(params, "host")),
+                                 ports = SplitCommas(Lookup(params, "port"));
+  const bool anyPort = !Lookup(params, "port").empty();
+  bool hostsInAuthority = !anyPort || ports.size() == hosts.size();
+  for (const std::string& h : hosts) hostsInAuthority = hostsInAuthority && (h.empty() || h[0] != '/');
+
+  std::string out = scheme;
+  if (hasUser) out += Encode(user) + (hasPassword ? ":***" : "") + "@";
+  if (hostsInAuthority) {
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      if (i) out += ',';
+      out += hosts[i].find(':') != std::string::npos ? "[" + hosts[i] + "]" : Encode(hosts[i]);
+      if (anyPort && !ports[i].empty()) out += ":" + ports[i];
+    }
+  }
+  const std::string dbname = Lookup(params, "dbname");
+  if (!dbname.empty() || params.size() > 0) out += "/" + Encode(dbname);
+  char separator = '?';
+  for (const auto& [key, value] : params) {
+    if (key == "dbname" || (key == "user" && hasUser)) continue;
+    if ((key == "host" || key == "port") && hostsInAuthority) continue;
+    if (key == "password" && hasUser) continue;
+    out += separator + key + "=" + (key == "password" ? std::string("***") : Encode(value, "/:,"));
+    separator = '&';
+  }
   return out;
 }
 
@@ -208,17 +390,24 @@ struct PostgresStore::Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   PGconn* pg;
+  bool reused = false;  // taken from the pool, so it may have died since its last use
+  bool failed = false;  // a use failed: never back into the pool
 };
 
 class PostgresStore::Lease {
  public:
-  explicit Lease(PostgresStore& store) : store_(store), c_(store.Acquire()) {}
+  explicit Lease(PostgresStore& store, bool fresh = false) : store_(store), c_(store.Acquire(fresh)) {}
   ~Lease() {
     if (c_) store_.Release(std::move(c_));
   }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
   PGconn* get() const { return c_ ? c_->pg : nullptr; }
+  bool reused() const { return c_ && c_->reused; }
+  // Keeps the connection out of the pool: its state after a failure is not trusted.
+  void Discard() {
+    if (c_) c_->failed = true;
+  }
 
  private:
   PostgresStore& store_;
@@ -227,22 +416,59 @@ class PostgresStore::Lease {
 
 PostgresStore::PostgresStore(std::string uri, int connections)
     : uri_(std::move(uri)), capacity_(connections < 1 ? 1 : connections) {
-  for (const auto& [begin, end] : PasswordRanges(uri_)) {
-    if (end > begin) secrets_.push_back(uri_.substr(begin, end - begin));
-  }
-  if (PQconninfoOption* options = PQconninfoParse(uri_.c_str(), nullptr)) {
-    for (PQconninfoOption* o = options; o->keyword; ++o) {
-      if (std::string_view(o->keyword) == "password" && o->val && *o->val) secrets_.emplace_back(o->val);
+  std::vector<std::pair<std::string, std::string>> params;
+  ParseUri(uri_, &params);
+  bool statementTimeout = false;
+  for (auto& [key, value] : params) {
+    if (key == "password" && !value.empty()) secrets_.push_back(value);
+    if (key == "options" && value.find("statement_timeout") == std::string::npos) {
+      value += std::string(" -c statement_timeout=") + kStatementTimeoutMs;
+      statementTimeout = true;
+    } else if (key == "options") {
+      statementTimeout = true;
     }
-    PQconninfoFree(options);
+  }
+  // What the operator wrote wins; ours fill in what is left out.
+  const std::pair<const char*, std::string> defaults[] = {
+      {"connect_timeout", kConnectTimeoutSeconds},
+      {"keepalives", "1"},
+      {"keepalives_idle", kKeepaliveIdleSeconds},
+      {"keepalives_interval", kKeepaliveIntervalSeconds},
+      {"keepalives_count", kKeepaliveCount},
+      {"tcp_user_timeout", kTcpUserTimeoutMs},
+      {"application_name", kApplicationName},
+      {"options", statementTimeout ? "" : std::string("-c statement_timeout=") + kStatementTimeoutMs},
+  };
+  for (const auto& [key, value] : defaults) {
+    if (Lookup(params, key).empty() && !value.empty()) params.emplace_back(key, value);
+  }
+  for (auto& [key, value] : params) {
+    keys_.push_back(key);
+    values_.push_back(value);
   }
 }
 
-PostgresStore::~PostgresStore() = default;
+PostgresStore::~PostgresStore() {
+  if (watcher_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(cacheMutex_);
+      stopping_ = true;
+    }
+    Wake();
+    watcher_.join();
+  }
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri, int connections, std::string* error) {
+  std::vector<std::pair<std::string, std::string>> params;
+  if (!ParseUri(uri, &params) || !LooksRight(params)) {
+    // libpq's message would quote the part it stumbled on, which may be the password.
+    *error = "the database URI does not parse";
+    return nullptr;
+  }
   std::unique_ptr<PostgresStore> store(new PostgresStore(uri, connections));
-  std::unique_ptr<Connection> c = store->Connect();
+  std::unique_ptr<Connection> c = store->Connect(kApplicationName);
   if (!c) {
     *error = store->lastError_;
     return nullptr;
@@ -252,15 +478,18 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri, int c
     return nullptr;
   }
   // The statements are prepared after the migration: they name its tables.
-  for (const Prepared* p : kStatements) {
-    Result r(PQprepare(c->pg, p->name, p->sql, p->params, p->types));
-    if (!r.Ok()) {
-      *error = store->Scrub(FirstLine(PQerrorMessage(c->pg)));
-      return nullptr;
-    }
+  if (!store->Prepare(c->pg)) {
+    *error = store->lastError_;
+    return nullptr;
   }
   store->open_ = 1;
   store->idle_.push_back(std::move(c));
+  store->wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (store->wakeFd_ < 0) {
+    *error = "cannot make the watcher's event";
+    return nullptr;
+  }
+  store->watcher_ = std::thread([s = store.get()] { s->Watch(); });
   return store;
 }
 
@@ -270,21 +499,38 @@ std::string PostgresStore::Scrub(std::string text) const {
       text.replace(at, secret.size(), "***");
     }
   }
+  if (const std::size_t at = text.find(uri_); at != std::string::npos) text.replace(at, uri_.size(), RedactUri(uri_));
   return text;
 }
 
-std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
-  // The URI comes last, so what it sets wins over these defaults: a dead address or a
-  // silent peer fails the request at hand within seconds instead of holding a worker.
-  const char* const keys[] = {"connect_timeout", "tcp_user_timeout", "application_name", "dbname", nullptr};
-  const char* const values[] = {"5", "10000", "skarnel-scores", uri_.c_str(), nullptr};
-  auto c = std::make_unique<Connection>(PQconnectdbParams(keys, values, 1));
+std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect(const char* role) {
+  std::vector<const char*> keys, values;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    keys.push_back(keys_[i].c_str());
+    // The watcher names itself apart from the pool, unless the operator chose a name.
+    values.push_back(keys_[i] == "application_name" && values_[i] == kApplicationName ? role : values_[i].c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  // Not expanded: the parameters come from libpq's own parse already.
+  auto c = std::make_unique<Connection>(PQconnectdbParams(keys.data(), values.data(), 0));
   if (!c->pg || PQstatus(c->pg) != CONNECTION_OK) {
     SetError("cannot connect to the database: " + FirstLine(c->pg ? PQerrorMessage(c->pg) : nullptr));
     return nullptr;
   }
   PQsetNoticeProcessor(c->pg, IgnoreNotice, nullptr);
   return c;
+}
+
+bool PostgresStore::Prepare(PGconn* pg) {
+  for (const Prepared* p : kStatements) {
+    Result r(PQprepare(pg, p->name, p->sql, p->params, p->types));
+    if (!r.Ok()) {
+      SetError("preparing a statement failed: " + FirstLine(PQerrorMessage(pg)));
+      return false;
+    }
+  }
+  return true;
 }
 
 bool PostgresStore::Migrate(PGconn* pg, std::string* error) {
@@ -295,9 +541,12 @@ bool PostgresStore::Migrate(PGconn* pg, std::string* error) {
   };
   auto failed = [&] { return fail(FirstLine(PQerrorMessage(pg))); };
   // Instances that start together wait here for the one that came first; the lock
-  // ends with the transaction.
+  // ends with the transaction. A step may take long on a big table: no statement
+  // timeout here.
   const std::string lock = "SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLockKey) + ")";
-  if (!RunOnce(pg, "BEGIN") || !RunOnce(pg, lock.c_str())) return failed();
+  if (!RunOnce(pg, "BEGIN") || !RunOnce(pg, "SET LOCAL statement_timeout = 0") || !RunOnce(pg, lock.c_str())) {
+    return failed();
+  }
   if (!RunOnce(pg, "CREATE TABLE IF NOT EXISTS skarnel_schema_version (version integer NOT NULL)")) return failed();
   int version = 0;
   {
@@ -329,35 +578,33 @@ bool PostgresStore::Migrate(PGconn* pg, std::string* error) {
   return true;
 }
 
-std::unique_ptr<PostgresStore::Connection> PostgresStore::Acquire() {
-  std::unique_ptr<Connection> c;
+std::unique_ptr<PostgresStore::Connection> PostgresStore::Acquire(bool fresh) {
+  std::unique_ptr<Connection> c, stale;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     returned_.wait(lock, [this] { return !idle_.empty() || open_ < capacity_; });
-    if (!idle_.empty()) {
+    if (open_ < capacity_ && (fresh || idle_.empty())) {
+      ++open_;
+    } else {
       c = std::move(idle_.back());
       idle_.pop_back();
-    } else {
-      ++open_;
+      if (fresh) stale = std::move(c);  // its place goes to the new one
     }
   }
+  stale.reset();
   if (c) {
     // An idle connection whose server went away has the goodbye (or the end of the
     // stream) waiting on its socket: reading it marks the connection as lost.
     pollfd p{PQsocket(c->pg), POLLIN, 0};
     if (PQstatus(c->pg) == CONNECTION_OK && ::poll(&p, 1, 0) > 0) PQconsumeInput(c->pg);
-    if (PQstatus(c->pg) == CONNECTION_OK && PQtransactionStatus(c->pg) == PQTRANS_IDLE) return c;
+    if (PQstatus(c->pg) == CONNECTION_OK && PQtransactionStatus(c->pg) == PQTRANS_IDLE) {
+      c->reused = true;
+      return c;
+    }
     c.reset();
   }
-  c = Connect();
-  for (const Prepared* p : kStatements) {
-    if (!c) break;
-    Result r(PQprepare(c->pg, p->name, p->sql, p->params, p->types));
-    if (!r.Ok()) {
-      SetError("preparing a statement failed: " + FirstLine(PQerrorMessage(c->pg)));
-      c.reset();
-    }
-  }
+  c = Connect(kApplicationName);
+  if (c && !Prepare(c->pg)) c.reset();
   if (!c) {
     std::lock_guard<std::mutex> lock(mutex_);
     --open_;
@@ -367,14 +614,49 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Acquire() {
 }
 
 void PostgresStore::Release(std::unique_ptr<Connection> c) {
+  // A connection is reused only after a use without any error (libpq clears its
+  // message at the start of each query); whatever failed may have left it in a
+  // state of its own.
+  const bool sound = !c->failed && PQstatus(c->pg) == CONNECTION_OK && PQtransactionStatus(c->pg) == PQTRANS_IDLE &&
+                     PQpipelineStatus(c->pg) == PQ_PIPELINE_OFF && *PQerrorMessage(c->pg) == '\0';
+  std::unique_ptr<Connection> dropped;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (PQstatus(c->pg) == CONNECTION_OK && PQtransactionStatus(c->pg) == PQTRANS_IDLE &&
-      PQpipelineStatus(c->pg) == PQ_PIPELINE_OFF) {
+  if (sound) {
     idle_.push_back(std::move(c));
   } else {
-    --open_;  // lost: the next Acquire connects anew
+    dropped = std::move(c);
+    --open_;  // the next Acquire connects anew
   }
   returned_.notify_one();
+}
+
+void PostgresStore::DropIdle() {
+  std::vector<std::unique_ptr<Connection>> dropped;
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_ -= static_cast<int>(idle_.size());
+  dropped.swap(idle_);
+  returned_.notify_all();
+}
+
+// A second try is safe because every write of the store is idempotent: the upsert
+// keeps the maximum (and the second value and time of the best only follow a strictly
+// higher score), the rename sets the same name again, and the player count grows only
+// for a row inserted, so a first try that committed before its answer was lost
+// changes nothing when done again.
+template <class Use>
+bool PostgresStore::WithConnection(Use use) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Lease lease(*this, /*fresh=*/attempt > 0);
+    PGconn* pg = lease.get();
+    if (!pg) return false;
+    const Outcome outcome = use(pg);
+    if (outcome == Outcome::kDone) return true;
+    lease.Discard();
+    if (outcome != Outcome::kLost || !lease.reused()) return false;
+    // Its siblings in the pool went down with it, most likely.
+    DropIdle();
+  }
+  return false;
 }
 
 void PostgresStore::SetError(const std::string& text) {
@@ -385,10 +667,6 @@ void PostgresStore::SetError(const std::string& text) {
 
 bool PostgresStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) {
   if (after) after->reset();
-  Lease lease(*this);
-  PGconn* pg = lease.get();
-  if (!pg) return false;
-
   std::vector<std::int64_t> types, bests, seconds;
   for (int t = 1; t <= kGameTypes; ++t) {
     const TypeScore& score = s.scores[static_cast<std::size_t>(t - 1)];
@@ -405,44 +683,73 @@ bool PostgresStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* af
   const std::string boardTypes = std::to_string(kGameTypes), ranks = std::to_string(kBoardRanks);
   const char* const boardValues[] = {game.c_str(), boardTypes.c_str(), ranks.c_str()};
 
-  // One round trip: the statements up to the sync form one implicit transaction,
-  // committed at the sync, or rolled back whole when any of them fails. The boards are
-  // read inside it, so they hold this submission; they are used only once the commit
-  // has succeeded.
-  std::vector<const Prepared*> sent;
-  bool ok = PQenterPipelineMode(pg) == 1;
-  auto send = [&](const Prepared& p, const char* const* v) {
-    ok = ok && PQsendQueryPrepared(pg, p.name, p.params, v, nullptr, nullptr, 0) == 1;
-    if (ok) sent.push_back(&p);
-  };
-  send(kRename, values);
-  if (!types.empty()) send(kUpsert, values);
-  if (after) send(kBoards, boardValues);
-  ok = ok && PQpipelineSync(pg) == 1;
+  // With the game's boards in memory, only the touched ones are read with the
+  // submission; the others are as the watcher last read them.
+  Snapshot cached;
+  if (after && !types.empty()) {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    if (watching_ && !HungUp(watchSocket_)) {
+      if (const auto it = cache_.find(s.game); it != cache_.end()) cached = it->second.boards;
+    }
+    if (wanted_.size() < kMaxCachedGames && wanted_.insert(s.game).second) Wake();
+  }
+  const std::string touchedList = ArrayText(types);
+  const char* const touchedValues[] = {game.c_str(), touchedList.c_str(), ranks.c_str()};
 
-  auto boards = std::make_shared<Boards>();
-  std::string error;
-  for (const Prepared* p : sent) {
-    if (!ok) break;
-    Result r(PQgetResult(pg));
-    ok = r.r && r.Ok();
-    if (!ok) break;
-    if (p == &kBoards) FillBoards(r.r, boards.get());
-    Result end(PQgetResult(pg));  // null: the end of this statement's results
-    ok = end.r == nullptr;
-  }
-  if (ok) {
-    Result sync(PQgetResult(pg));
-    ok = sync.r && PQresultStatus(sync.r) == PGRES_PIPELINE_SYNC;
-  }
-  if (!ok) {
-    SetError("storing a submission failed: " + FirstLine(PQerrorMessage(pg)));
-    // A connection left inside the pipeline is not reused (see Release).
-    return false;
-  }
-  PQexitPipelineMode(pg);
-  if (after) *after = std::move(boards);
-  return true;
+  return WithConnection([&](PGconn* pg) {
+    // One round trip: the statements up to the sync form one implicit transaction,
+    // committed at the sync, or rolled back whole when any of them fails. The boards
+    // are read inside it, so they hold this submission; they are used only once the
+    // commit has succeeded.
+    std::vector<const Prepared*> sent;
+    bool ok = PQenterPipelineMode(pg) == 1;
+    auto send = [&](const Prepared& p, const char* const* v) {
+      ok = ok && PQsendQueryPrepared(pg, p.name, p.params, v, nullptr, nullptr, 0) == 1;
+      if (ok) sent.push_back(&p);
+    };
+    auto sync = [&] {
+      ok = ok && PQpipelineSync(pg) == 1;
+      if (ok) sent.push_back(nullptr);
+    };
+    send(kRename, values);
+    if (!types.empty()) send(kUpsert, values);
+    if (after) cached ? send(kTouchedBoards, touchedValues) : send(kBoards, boardValues);
+    sync();
+
+    Boards read;
+    Outcome failure = Outcome::kFailed;
+    for (std::size_t i = 0; ok && i < sent.size(); ++i) {
+      const Prepared* p = sent[i];
+      Result r(PQgetResult(pg));
+      if (!p) {
+        ok = r.r && PQresultStatus(r.r) == PGRES_PIPELINE_SYNC;
+        continue;
+      }
+      ok = r.r && r.Ok();
+      if (!ok) {
+        if (ConnectionLost(pg, r.r)) failure = Outcome::kLost;
+        break;
+      }
+      if (p == &kBoards || p == &kTouchedBoards) FillBoards(r.r, &read);
+      Result end(PQgetResult(pg));  // null: the end of this statement's results
+      ok = end.r == nullptr;
+    }
+    if (!ok) {
+      if (ConnectionLost(pg, nullptr)) failure = Outcome::kLost;
+      SetError("storing a submission failed: " + FirstLine(PQerrorMessage(pg)));
+      return failure;  // a connection left inside the pipeline is not reused
+    }
+    PQexitPipelineMode(pg);
+    ++ownWrites_;
+    if (after) {
+      auto boards = std::make_shared<Boards>(cached ? *cached : read);
+      if (cached) {
+        for (std::int64_t t : types) (*boards)[static_cast<std::size_t>(t - 1)] = read[static_cast<std::size_t>(t - 1)];
+      }
+      *after = std::move(boards);
+    }
+    return Outcome::kDone;
+  });
 }
 
 void PostgresStore::FillBoards(const PGresult* r, Boards* out) {
@@ -478,24 +785,165 @@ bool PostgresStore::ReadFrom(PGconn* pg, int game, Boards* out) {
 }
 
 PostgresStore::Snapshot PostgresStore::CurrentBoards(int game) {
-  Lease lease(*this);
-  if (!lease.get()) return nullptr;
+  {
+    std::unique_lock<std::mutex> lock(cacheMutex_);
+    const std::uint64_t own = ownWrites_;
+    const auto current = [&] {
+      const auto it = cache_.find(game);
+      return it != cache_.end() && it->second.ownWrites >= own ? it->second.boards : nullptr;
+    };
+    // The watcher may not have read its connection's end yet: a peer that hung up
+    // already makes the cache untrusted.
+    if (watching_ && !HungUp(watchSocket_)) {
+      if (Snapshot boards = current()) return boards;
+      if (cache_.count(game)) {
+        // Read before one of this store's own submissions: the watcher reads again.
+        Wake();
+        cacheChanged_.wait_for(lock, kOwnWritesWait, [&] { return !watching_ || current(); });
+        if (Snapshot boards = current(); boards && watching_) return boards;
+      }
+    }
+    if (wanted_.size() < kMaxCachedGames && wanted_.insert(game).second) Wake();
+  }
   auto boards = std::make_shared<Boards>();
-  if (!ReadFrom(lease.get(), game, boards.get())) return nullptr;
+  const bool ok = WithConnection([&](PGconn* pg) {
+    if (ReadFrom(pg, game, boards.get())) return Outcome::kDone;
+    return ConnectionLost(pg, nullptr) ? Outcome::kLost : Outcome::kFailed;
+  });
+  if (!ok) return nullptr;
   return boards;
 }
 
 int PostgresStore::SchemaVersion() {
-  Lease lease(*this);
-  if (!lease.get()) return -1;
-  Result r = Run(lease.get(), kVersion);
-  if (!r.Ok() || PQntuples(r.r) != 1) return -1;
-  return static_cast<int>(Integer(r.r, 0, 0));
+  int version = -1;
+  WithConnection([&](PGconn* pg) {
+    Result r = Run(pg, kVersion);
+    if (r.Ok() && PQntuples(r.r) == 1) {
+      version = static_cast<int>(Integer(r.r, 0, 0));
+      return Outcome::kDone;
+    }
+    return ConnectionLost(pg, r.r) ? Outcome::kLost : Outcome::kFailed;
+  });
+  return version;
+}
+
+bool PostgresStore::Ping() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!returned_.wait_for(lock, kPingWait, [this] { return !idle_.empty() || open_ < capacity_; })) {
+      lock.unlock();
+      std::lock_guard<std::mutex> cacheLock(cacheMutex_);
+      return watching_ && !HungUp(watchSocket_);
+    }
+  }
+  return WithConnection([&](PGconn* pg) {
+    Result r = Run(pg, kPing);
+    if (r.Ok()) return Outcome::kDone;
+    return ConnectionLost(pg, r.r) ? Outcome::kLost : Outcome::kFailed;
+  });
 }
 
 std::string PostgresStore::LastError() {
   std::lock_guard<std::mutex> lock(mutex_);
   return lastError_;
+}
+
+// --- The watcher -------------------------------------------------------------------
+
+void PostgresStore::Wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+// Waits for the event or the time; true unless the store is stopping.
+bool PostgresStore::WaitForWake(int timeoutMs) {
+  pollfd p{wakeFd_, POLLIN, 0};
+  ::poll(&p, 1, timeoutMs);
+  std::uint64_t count;
+  [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+  std::lock_guard<std::mutex> lock(cacheMutex_);
+  return !stopping_;
+}
+
+void PostgresStore::Watch() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(cacheMutex_);
+      if (stopping_) return;
+    }
+    std::unique_ptr<Connection> c = Connect(kWatcherApplicationName);
+    if (c && Prepare(c->pg)) {
+      {
+        // What was read before is not known to be current: everything is read anew.
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        cache_.clear();
+        watchSocket_ = PQsocket(c->pg);
+        watching_ = true;
+      }
+      if (!WatchOnce(c->pg)) return;
+      std::lock_guard<std::mutex> lock(cacheMutex_);
+      watching_ = false;
+      watchSocket_ = -1;
+      cache_.clear();
+      cacheChanged_.notify_all();
+    }
+    c.reset();
+    if (!WaitForWake(kWatcherRetryMs)) return;
+  }
+}
+
+// Keeps the cache while the connection lasts; false when the store is stopping.
+//
+// A change that is visible now but was not when a game's boards were read was made
+// by a transaction that was running then (in the snapshot's list) or had not begun
+// writing yet (at or past its end); it has ended since, so the snapshot now differs.
+// An equal snapshot therefore proves the boards current.
+bool PostgresStore::WatchOnce(PGconn* pg) {
+  std::map<int, std::string> readAt;  // per game in cache_, the snapshot it was read in
+  for (;;) {
+    std::set<int> wanted, behind;
+    {
+      std::lock_guard<std::mutex> lock(cacheMutex_);
+      wanted = wanted_;
+      for (const auto& [game, cached] : cache_) {
+        if (cached.ownWrites < ownWrites_) behind.insert(game);
+      }
+    }
+    std::string now;
+    for (int game : wanted) {
+      if (const auto it = readAt.find(game); it != readAt.end() && !behind.count(game)) {
+        if (now.empty()) {
+          Result r = Run(pg, kSnapshot);
+          if (!r.Ok() || PQntuples(r.r) != 1) return true;
+          now = PQgetvalue(r.r, 0, 0);
+        }
+        if (now == it->second) continue;
+      }
+      const std::string g = std::to_string(game), types = std::to_string(kGameTypes),
+                        ranks = std::to_string(kBoardRanks);
+      const char* const values[] = {g.c_str(), types.c_str(), ranks.c_str()};
+      const std::uint64_t own = ownWrites_;
+      Result r = Run(pg, kBoardsAt, values);
+      if (!r.Ok() || PQntuples(r.r) < 1) return true;
+      auto boards = std::make_shared<Boards>();
+      FillBoards(r.r, boards.get());
+      readAt[game] = PQgetvalue(r.r, 0, 6);
+      std::lock_guard<std::mutex> lock(cacheMutex_);
+      cache_[game] = {std::move(boards), own};
+      cacheChanged_.notify_all();
+    }
+    // The database's goodbye, or the store's event, cuts the wait short.
+    pollfd p[2] = {{PQsocket(pg), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    ::poll(p, 2, kWatchIntervalMs);
+    if (p[1].revents) {
+      std::uint64_t count;
+      [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+      std::lock_guard<std::mutex> lock(cacheMutex_);
+      if (stopping_) return false;
+    }
+    if (p[0].revents && PQconsumeInput(pg) != 1) return true;
+    if (PQstatus(pg) != CONNECTION_OK) return true;
+  }
 }
 
 }  // namespace scores

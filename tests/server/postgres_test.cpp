@@ -19,6 +19,7 @@
 namespace {
 
 using namespace servertest;
+using scores::ScoreStore;
 using scores::Submission;
 
 // Instances of the server, each with its own store (its own connection pool) on one
@@ -67,9 +68,50 @@ class PostgresTest : public ::testing::Test {
     return out;
   }
 
+  // Runs `sql` on a plain connection of the test's own; the first column of each row.
+  std::vector<std::string> Sql(const std::string& sql) {
+    std::vector<std::string> out;
+    PGconn* c = PQconnectdb(uri_.c_str());
+    PGresult* r = PQexec(c, sql.c_str());
+    const ExecStatusType status = PQresultStatus(r);
+    EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(c);
+    for (int i = 0; i < PQntuples(r); ++i) out.emplace_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    PQfinish(c);
+    return out;
+  }
+  // The server processes of the stores' connection pools (not their watchers).
+  std::set<std::string> PoolBackends() {
+    const std::vector<std::string> pids = Sql(
+        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND application_name = 'skarnel-scores'");
+    return {pids.begin(), pids.end()};
+  }
+  // Polls `store`'s boards until `holds` is true of them, or the deadline passes.
+  template <class Holds>
+  bool EventuallyShows(scores::ScoreStore& store, Holds holds) {
+    const auto deadline = std::chrono::steady_clock::now() + kShowsWithin;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const scores::ScoreStore::Snapshot boards = store.CurrentBoards(scores::kGameNumber);
+      if (boards && holds(*boards)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // A change shows within about a quarter of a second; the deadline is generous for a
+  // loaded machine and the sanitizer build.
+  static constexpr std::chrono::seconds kShowsWithin{10};
+
   std::string uri_;
   ManualClock clock_;
 };
+
+// The best score of `identity` on the board of game type 1, or -1.
+long long BestOf(const scores::Boards& boards, const std::string& identity) {
+  for (const scores::BoardEntry& e : boards[0].top) {
+    if (e.identity == identity) return e.score;
+  }
+  return -1;
+}
 
 TEST_F(PostgresTest, ASubmissionThroughOneInstanceShowsInTheOthers) {
   Instances servers(uri_, 2, clock_);
@@ -243,46 +285,215 @@ TEST_F(PostgresTest, TheDatabaseGoingAwayGives503UntilItIsBack) {
   EXPECT_GT(refused, 0);
 }
 
-TEST(PostgresUriTest, PasswordsAreRedacted) {
+TEST_F(PostgresTest, AConnectionIsDroppedAfterAnErrorAndKeptAfterSuccess) {
+  std::string error;
+  auto store = scores::PostgresStore::Open(uri_, 1, &error);
+  ASSERT_TRUE(store) << error;
+  Submission s = Player("20240309140507123", "Ada");
+  s.scores[0] = {10, 1};
+  ScoreStore::Snapshot after;
+  ASSERT_TRUE(store->Submit(s, 1, &after));
+  const std::set<std::string> first = PoolBackends();
+  ASSERT_EQ(first.size(), 1u);
+  s.scores[0] = {11, 1};
+  ASSERT_TRUE(store->Submit(s, 2, &after));
+  EXPECT_EQ(PoolBackends(), first);  // reused while nothing failed
+
+  // A statement-level failure: the connection is sound, but is not trusted again.
+  Sql("ALTER TABLE scores ADD CONSTRAINT refuse_all CHECK (best < 0) NOT VALID");
+  s.scores[0] = {12, 1};
+  EXPECT_FALSE(store->Submit(s, 3, &after));
+  EXPECT_FALSE(after);
+  EXPECT_NE(store->LastError().find("refuse_all"), std::string::npos) << store->LastError();
+  Sql("ALTER TABLE scores DROP CONSTRAINT refuse_all");
+  ASSERT_TRUE(store->Submit(s, 4, &after));
+  const std::set<std::string> later = PoolBackends();
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_NE(later, first);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(BestOf(*after, s.identity), 12);
+}
+
+// The database restarts under a store whose pool holds several connections, all dead
+// afterwards: the first request of each kind is answered, not failed.
+TEST_F(PostgresTest, APoolOfDeadConnectionsCostsNoFailedRequest) {
+  pgtest::PostgresCluster* cluster = PostgresEnvironment::Running();
+  ASSERT_TRUE(cluster);
+  constexpr int kConnections = 4;
+  std::string error;
+  auto store = scores::PostgresStore::Open(uri_, kConnections, &error);
+  ASSERT_TRUE(store) << error;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kConnections * 2; ++i) {
+    threads.emplace_back([&, i] {
+      Submission s = Player("2024030914050" + std::to_string(7100 + i), "before");
+      s.scores[0] = {100 + i, 1};
+      EXPECT_TRUE(store->Submit(s, 1, nullptr));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_GE(PoolBackends().size(), 2u);
+
+  ASSERT_TRUE(cluster->Stop()) << cluster->Log();
+  ASSERT_TRUE(cluster->Start()) << cluster->Log();
+  Submission s = Player("20240309140507200", "after");
+  s.scores[0] = {500, 1};
+  ScoreStore::Snapshot after;
+  EXPECT_TRUE(store->Submit(s, 2, &after)) << store->LastError();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(BestOf(*after, s.identity), 500);
+  EXPECT_GE(store->SchemaVersion(), 1) << store->LastError();
+  EXPECT_TRUE(store->Ping()) << store->LastError();
+
+  // And the boards of the page, from a store that only ever served them.
+  auto reader = scores::PostgresStore::Open(uri_, kConnections, &error);
+  ASSERT_TRUE(reader) << error;
+  ASSERT_TRUE(reader->CurrentBoards(scores::kGameNumber));
+  ASSERT_TRUE(cluster->Stop()) << cluster->Log();
+  EXPECT_FALSE(reader->CurrentBoards(scores::kGameNumber));  // never the boards of before
+  ASSERT_TRUE(cluster->Start()) << cluster->Log();
+  const ScoreStore::Snapshot boards = reader->CurrentBoards(scores::kGameNumber);
+  ASSERT_TRUE(boards) << reader->LastError();
+  EXPECT_EQ(BestOf(*boards, s.identity), 500);
+}
+
+TEST_F(PostgresTest, AChangeByAnyWriterShowsInTheOtherStoresBoards) {
+  std::string error;
+  auto one = scores::PostgresStore::Open(uri_, 2, &error);
+  auto two = scores::PostgresStore::Open(uri_, 2, &error);
+  ASSERT_TRUE(one && two) << error;
+  ASSERT_TRUE(one->CurrentBoards(scores::kGameNumber));  // from now on kept in memory
+  Submission ada = Player("20240309140507123", "Ada");
+  ada.scores[0] = {1234, 7};
+  ASSERT_TRUE(two->Submit(ada, 1, nullptr));
+  EXPECT_TRUE(EventuallyShows(*one, [&](const scores::Boards& b) { return BestOf(b, ada.identity) == 1234; }));
+  // Served from memory while nothing changes: the very same boards each time.
+  EXPECT_TRUE(EventuallyShows(*one, [&](const scores::Boards& b) {
+    return &b == one->CurrentBoards(scores::kGameNumber).get();
+  }));
+
+  // A writer that is not a store at all, as an admin's hand-made fix.
+  Sql("UPDATE scores SET best = 4321 WHERE identity = '" + ada.identity + "'");
+  EXPECT_TRUE(EventuallyShows(*one, [&](const scores::Boards& b) { return BestOf(b, ada.identity) == 4321; }));
+
+  // Changes made while the store could not have watched: after a restart of the
+  // database, what was written before the store is back shows too.
+  pgtest::PostgresCluster* cluster = PostgresEnvironment::Running();
+  ASSERT_TRUE(cluster->Stop()) << cluster->Log();
+  ASSERT_TRUE(cluster->Start()) << cluster->Log();
+  Sql("DELETE FROM scores WHERE identity = '" + ada.identity + "'");
+  EXPECT_TRUE(EventuallyShows(*one, [&](const scores::Boards& b) { return BestOf(b, ada.identity) == -1; }));
+  EXPECT_TRUE(EventuallyShows(*one, [&](const scores::Boards& b) {
+    return &b == one->CurrentBoards(scores::kGameNumber).get();
+  }));
+}
+
+// The parameters libpq reads from `uri`, keyword to value; false when it cannot.
+bool Parsed(const std::string& uri, std::map<std::string, std::string>* out) {
+  char* message = nullptr;
+  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &message);
+  if (message) PQfreemem(message);
+  if (!options) return false;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (o->val) (*out)[o->keyword] = o->val;
+  }
+  PQconninfoFree(options);
+  return true;
+}
+
+// The shown URI reads, to libpq, as the URI itself with the password replaced: no
+// parameter lost, moved or changed, and the password nowhere, neither decoded nor as
+// written.
+TEST(PostgresUriTest, TheShownUriIsLibpqsOwnReadingWithoutThePassword) {
   const struct {
     const char* uri;
-    const char* shown;
+    std::vector<std::string> secrets;  // as written and decoded
   } cases[] = {
-      {"postgresql://scores:hunter2@db.example:5432/scores", "postgresql://scores:***@db.example:5432/scores"},
-      {"postgres://scores:p%40ss:word@10.0.0.5/scores", "postgres://scores:***@10.0.0.5/scores"},
-      {"postgresql://scores@db/scores?sslmode=require&password=hunter2",
-       "postgresql://scores@db/scores?sslmode=require&password=***"},
-      {"postgresql://u:a@h1:5432,h2:5433/db?password=b", "postgresql://u:***@h1:5432,h2:5433/db?password=***"},
-      {"postgresql://scores@db/scores", "postgresql://scores@db/scores"},
-      {"postgresql:///scores?host=/run/pg", "postgresql:///scores?host=/run/pg"},
+      {"postgresql://scores:Pw-Plain-1@db.example:5432/scores", {"Pw-Plain-1"}},
+      {"postgresql://scores:Pw?Query-2@db/scores", {"Pw?Query-2"}},
+      {"postgresql://scores:Pw#Frag-3@db/scores?sslmode=require", {"Pw#Frag-3"}},
+      {"postgresql://scores:Pw%2FSlash-4@db/scores", {"Pw%2FSlash-4", "Pw/Slash-4"}},
+      {"postgresql://scores:Pw%40At-5@db/scores", {"Pw%40At-5", "Pw@At-5"}},
+      {"postgresql://scores:Pw%3FQ%23H-6@db/scores", {"Pw%3FQ%23H-6", "Pw?Q#H-6"}},
+      {"postgres://scores:p%40ss:Word-7@10.0.0.5/scores", {"p%40ss:Word-7", "p@ss:Word-7"}},
+      {"postgresql://scores@db/scores?sslmode=require&password=Pw-Param-8", {"Pw-Param-8"}},
+      {"postgresql://scores@db/scores?password=Pw-Param-9#fragment", {"Pw-Param-9"}},
+      {"postgresql://scores@db/scores?password=Pw%23Param-10", {"Pw%23Param-10", "Pw#Param-10"}},
+      {"postgresql://u:Pw-User-11@h1:5432,h2:5433/db?password=Pw-Param-11", {"Pw-User-11", "Pw-Param-11"}},
+      {"postgresql:///scores?host=/run/pg&password=Pw-Socket-12", {"Pw-Socket-12"}},
+      {"postgresql://u:Pw-Six-13@[::1]:5432/db?application_name=a%20b", {"Pw-Six-13"}},
+      {"postgresql://scores@db/scores", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(scores::RedactUri(c.uri), c.shown) << c.uri;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    const std::string shown = scores::RedactUri(c.uri);
+    for (const std::string& secret : c.secrets) EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+    std::map<std::string, std::string> original, reread;
+    ASSERT_TRUE(Parsed(c.uri, &original));
+    ASSERT_TRUE(Parsed(shown, &reread)) << shown;
+    if (original.count("password")) original["password"] = "***";
+    EXPECT_EQ(reread, original) << shown;
+  }
+  EXPECT_EQ(scores::RedactUri("postgresql://scores:Pw-Plain-1@db.example:5432/scores"),
+            "postgresql://scores:***@db.example:5432/scores");
   EXPECT_TRUE(scores::IsPostgresUri("postgresql://h/db"));
   EXPECT_TRUE(scores::IsPostgresUri("postgres://h/db"));
   EXPECT_FALSE(scores::IsPostgresUri("./scores.db"));
   EXPECT_FALSE(scores::IsPostgresUri("postgresql.db"));
 }
 
+// A URI libpq cannot parse, or one where an unescaped '/' or '@' pushed part of the
+// password into the host, port or database name, shows nothing beyond its scheme,
+// and the store refuses it without quoting it.
+TEST(PostgresUriTest, AUriThatDoesNotParseRightShowsNothingOfItself) {
+  const char* const cases[] = {
+      "postgresql://scores:Pw/Slash-1@db/scores",  // libpq: host "scores", port "Pw"
+      "postgresql://scores:12/Slash-2@db/scores",  // libpq: port 12, database "Slash-2@db/scores"
+      "postgresql://scores:Pw@At-3@db/scores",     // libpq: host "At-3@db"
+      "postgresql://scores:Pw%zzBad-4@db/scores",  // not percent-encoding
+      "postgresql://scores:Pw-Bracket-5@[::1/db",  // an address never closed
+      "postgresql://db/scores?password=Pw-Key-6&bogus=1",
+  };
+  for (const char* uri : cases) {
+    SCOPED_TRACE(uri);
+    const std::string shown = scores::RedactUri(uri);
+    EXPECT_EQ(shown, scores::RedactUri("postgresql://[")) << shown;
+    EXPECT_EQ(shown.find("Pw"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Slash"), std::string::npos) << shown;
+    std::string error;
+    EXPECT_FALSE(scores::PostgresStore::Open(uri, 1, &error));
+    EXPECT_EQ(error.find("Pw"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Slash"), std::string::npos) << error;
+  }
+}
+
 TEST_F(PostgresTest, ErrorsNeverCarryThePassword) {
-  const int port = PostgresEnvironment::Running()->port();
-  const std::string base = "127.0.0.1:" + std::to_string(port);
+  // The cluster's URI with another user or password, or a database it does not have.
+  const std::string missing = PostgresEnvironment::Running()->Uri("no_such_database");
+  auto as = [](std::string uri, const std::string& userInfo) {
+    return uri.replace(uri.find("://skarnel@"), 11, "://" + userInfo + "@");
+  };
   const std::string cases[] = {
-      "postgresql://skarnel:Secret-Pw-1@" + base + "/no_such_database",
-      "postgresql://nobody:Secret-Pw-1@" + base + "/postgres",
-      "postgresql://skarnel@" + base + "/no_such_database?password=Secret-Pw-1",
+      as(missing, "skarnel:Secret-Pw-1"),
+      as(uri_, "nobody:Secret-Pw-1"),
+      missing + "&password=Secret-Pw-1",
       "postgresql://skarnel:Secret-Pw-1@127.0.0.1:1/scores?connect_timeout=2",
+      as(missing, "skarnel:Secret?Pw#1"),
   };
   for (const std::string& uri : cases) {
     SCOPED_TRACE(scores::RedactUri(uri));
     std::string error;
     EXPECT_FALSE(scores::PostgresStore::Open(uri, 2, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(error.find("Secret-Pw-1"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Secret"), std::string::npos) << error;
   }
 }
 
 // The program itself on a URI.
 TEST(PostgresProgramTest, APostgresUriSelectsPostgresAndThePasswordIsNeverShown) {
+  // The program must scramble with the keyword the test's payloads use, not with one
+  // the contributor's environment may set.
+  ::unsetenv("SKARNEL_SCORE_KEYWORD");
   const std::string uri = PostgresEnvironment::NewDatabase();
   ASSERT_FALSE(uri.empty());
   // The private cluster trusts its role, so any password gets in.
@@ -297,6 +508,14 @@ TEST(PostgresProgramTest, APostgresUriSelectsPostgresAndThePasswordIsNeverShown)
     scores::Submission s = Player("20240309140507123", "Ada");
     s.scores[0] = {42, 1};
     ASSERT_EQ(Get(port, SubmitTarget(s)).status, 200);
+    // The database restarts under the idle program: its next requests are answered.
+    pgtest::PostgresCluster* cluster = PostgresEnvironment::Running();
+    ASSERT_TRUE(cluster->Stop()) << cluster->Log();
+    ASSERT_TRUE(cluster->Start()) << cluster->Log();
+    s.scores[0] = {43, 1};
+    const Reply again = Get(port, SubmitTarget(s));
+    EXPECT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(Get(port, "/").status, 200);
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(), 0);
     EXPECT_NE(p.output.find("skarnel:***@"), std::string::npos) << p.output;
@@ -309,14 +528,14 @@ TEST(PostgresProgramTest, APostgresUriSelectsPostgresAndThePasswordIsNeverShown)
   scores::Boards boards;
   ASSERT_TRUE(store->ReadBoards(scores::kGameNumber, &boards));
   ASSERT_EQ(boards[0].top.size(), 1u);
-  EXPECT_EQ(boards[0].top[0].score, 42);
+  EXPECT_EQ(boards[0].top[0].score, 43);
   EXPECT_FALSE(std::filesystem::exists(withPassword));
 
   // A database that cannot be reached: a clear error, without the password.
   Program refused({"--listen", "127.0.0.1:0", "--database",
                    "postgresql://skarnel:Secret-Pw-2@127.0.0.1:1/scores?password=Secret-Pw-2"});
   EXPECT_EQ(refused.Wait(), 1);
-  EXPECT_NE(refused.output.find("cannot open the database postgresql://skarnel:***@127.0.0.1:1/scores?password=***"),
+  EXPECT_NE(refused.output.find("cannot open the database postgresql://skarnel:***@127.0.0.1:1/scores"),
             std::string::npos)
       << refused.output;
   EXPECT_EQ(refused.output.find("Secret-Pw-2"), std::string::npos) << refused.output;

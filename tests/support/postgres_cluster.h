@@ -1,7 +1,8 @@
 // A private PostgreSQL for one test or benchmark program: initdb into a scratch
-// directory, the server on a free port of 127.0.0.1 and a socket directory of its own,
-// trust authentication for a role of the cluster's own, nothing shared with a server
-// the machine may run. As root, the cluster runs as the unprivileged system user
+// directory, the server listening on a socket in a directory of its own and on no TCP
+// port at all (a free port picked first and bound by the server later could be taken
+// by another program in between), trust authentication for a role of the cluster's
+// own, nothing shared with a server the machine may run. As root, the cluster runs as the unprivileged system user
 // skarnel-test (created when missing), since the database server refuses root.
 //
 // Clean-up does not depend on the program ending well: a guardian process, forked
@@ -11,11 +12,9 @@
 #pragma once
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +31,8 @@ namespace pgtest {
 
 inline constexpr const char kClusterUser[] = "skarnel-test";  // the system user, as root
 inline constexpr const char kRole[] = "skarnel";              // the cluster's superuser
+// The number in the socket's name: the directory is the cluster's own, so any will do.
+inline constexpr int kSocketPort = 5432;
 
 class PostgresCluster {
  public:
@@ -72,15 +73,14 @@ class PostgresCluster {
             dir_ + "/initdb.log") != 0) {
       return Fail(error, "initdb failed, see " + dir_ + "/initdb.log");
     }
-    port_ = FreePort();
-    if (port_ <= 0) return Fail(error, "no free port");
+    port_ = kSocketPort;
     if (!Start()) return Fail(error, "the database server did not start: " + Log());
     return true;
   }
 
-  // Starts the server again after Stop, on the same port and data.
+  // Starts the server again after Stop, on the same socket and data.
   bool Start() {
-    std::string options = "-p " + std::to_string(port_) + " -k " + dir_ + "/sock -c listen_addresses=127.0.0.1" +
+    std::string options = "-p " + std::to_string(port_) + " -k " + dir_ + "/sock -c listen_addresses=''" +
                           " -c max_connections=200 -c shared_buffers=32MB";
     if (!durable_) options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
     return Run({bin_ + "/pg_ctl", "-D", DataDir(), "-l", dir_ + "/server.log", "-w", "-t", "60", "-o", options,
@@ -100,8 +100,10 @@ class PostgresCluster {
   }
 
   int port() const { return port_; }
+  // The socket directory as a URI names it: "postgresql://skarnel@/DB?host=DIR&port=N".
   std::string Uri(const std::string& database) const {
-    return "postgresql://" + std::string(kRole) + "@127.0.0.1:" + std::to_string(port_) + "/" + database;
+    return "postgresql://" + std::string(kRole) + "@/" + database + "?host=" + dir_ + "/sock&port=" +
+           std::to_string(port_);
   }
   // A fresh, empty database of the cluster.
   bool CreateDatabase(const std::string& name, std::string* error) {
@@ -142,21 +144,6 @@ class PostgresCluster {
       if (::access((bin + "/pg_ctl").c_str(), X_OK) == 0) return bin;
     }
     return {};
-  }
-
-  static int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-      port = ntohs(a.sin_port);
-    }
-    ::close(fd);
-    return port;
   }
 
   static const char* RunUser() { return ::access("/usr/sbin/runuser", X_OK) == 0 ? "/usr/sbin/runuser" : "/sbin/runuser"; }
