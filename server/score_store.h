@@ -41,9 +41,6 @@ class ScoreStore {
   // The schema step the database is at (the number of steps applied); -1 when the
   // database failed.
   virtual int SchemaVersion() = 0;
-  // True when the database answers a trivial query; never reads the boards. The HTTP
-  // side bounds how long it waits for the answer.
-  virtual bool Ping() { return SchemaVersion() >= 0; }
 };
 
 }  // namespace scores
