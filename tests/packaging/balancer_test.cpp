@@ -66,6 +66,7 @@ struct Answer {
   int status;
   int client;
   std::int64_t score;
+  std::string body;  // of an answer other than 200, for the failure message
 };
 
 class BalancerTest : public ::testing::Test {
@@ -133,11 +134,11 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
       scores::Submission s = servertest::Player(Identity(c), "Client " + std::to_string(c));
       for (std::int64_t score = 1; !stop; ++score) {
         s.scores[0] = {score, 0};
-        Answer a{Clock::now(), {}, -1, c, score};
-        a.status = servertest::Exchange(front_,
-                                        "GET " + servertest::SubmitTarget(s) + " HTTP/1.0\r\nHost: scores\r\n\r\n",
-                                        kAnswerLimit)
-                       .status;
+        Answer a{Clock::now(), {}, -1, c, score, {}};
+        const servertest::Reply reply = servertest::Exchange(
+            front_, "GET " + servertest::SubmitTarget(s) + " HTTP/1.0\r\nHost: scores\r\n\r\n", kAnswerLimit);
+        a.status = reply.status;
+        if (a.status != 200) a.body = reply.body.substr(0, 80);
         a.answered = Clock::now();
         std::lock_guard<std::mutex> lock(mutex);
         answers.push_back(a);
@@ -184,7 +185,7 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
       ++unavailable;
     } else {
       ADD_FAILURE() << "status " << a.status << " for a request sent at " << Ms(a.sent) << " ms, answered at "
-                    << Ms(a.answered) << " ms";
+                    << Ms(a.answered) << " ms: " << a.body;
     }
   }
   std::printf("balancer: %d answers 200, %d answers 503 while the database was down\n", ok, unavailable);
