@@ -102,4 +102,27 @@ TEST_F(InstalledUnit, TheKeywordComesFromARootOnlySettingsFile) {
   EXPECT_NE(settings.find("--database /var/lib/skarnel-scores/"), std::string::npos);
 }
 
+// The package's layout: CPack installs with the prefix /usr into a staging DESTDIR,
+// which the settings file must follow to /etc while the unit names the final paths.
+TEST(PackagedUnit, StagedForThePackageUnderUsrAndEtc) {
+  const fs::path root = fs::temp_directory_path() / ("skarnel-unit-staged-" + std::to_string(getpid()));
+  const fs::path stage = root / "stage";
+  std::string out;
+  ASSERT_EQ(e2e::RunTool({"env", "DESTDIR=" + stage.string(), SKARNEL_CMAKE, "-DCMAKE_INSTALL_PREFIX=/usr",
+                          std::string("-DSKARNEL_PACKAGING_SOURCE=") + SKARNEL_PACKAGING_SOURCE,
+                          "-DSKARNEL_PACKAGING_GEN=" + (root / "gen").string(), "-P",
+                          std::string(SKARNEL_PACKAGING_SOURCE) + "/install_service.cmake"},
+                         &out, "", true),
+            0)
+      << out;
+  const std::string unit = ReadFile(stage / "usr/lib/systemd/system/skarnel-scores.service");
+  EXPECT_NE(unit.find("\nEnvironmentFile=/etc/default/skarnel-scores\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("\nExecStart=/usr/bin/skarnel-scores "), std::string::npos) << unit;
+  struct stat st {};
+  EXPECT_EQ(::stat((stage / "etc/default/skarnel-scores").c_str(), &st), 0) << out;
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 }  // namespace
