@@ -28,7 +28,8 @@ for f in /usr/lib/systemd/system/skarnel-scores.service /etc/default/skarnel-sco
          /usr/share/icons/hicolor/16x16/apps/skarnel.png /usr/share/icons/hicolor/256x256/apps/skarnel.png; do
   if ! grep -qx -- "$f" <<<"$files"; then echo "missing from the package: $f" >&2; fail=1; fi
 done
-outside=$(grep -v -e '^/usr/' -e '^/$' -x -e '/etc/' -e '/etc/default/' -e '/etc/default/skarnel-scores' <<<"$files" || true)
+# Besides /usr only the server's settings, in /etc as Debian keeps them.
+outside=$(grep -v -e '^/usr/' -e '^/$' <<<"$files" | grep -vx -e '/etc/' -e '/etc/default/' -e '/etc/default/skarnel-scores' || true)
 if [ -n "$outside" ]; then
   echo "files outside /usr:" >&2; echo "$outside" >&2; fail=1
 fi
