@@ -4,7 +4,9 @@
 // bound for this machine; started here with a configuration, pid file and logs in a
 // scratch directory, as the current user, in the foreground), the real server on SQLite taking submissions of
 // distinct players, then one and two servers on a private PostgreSQL (the two sharing
-// one database, the clients split between them). Prints requests per second and
+// one database, the clients split between them; then two on a database of their own
+// behind Debian's haproxy with the shipped balancer configuration, the clients all
+// sending to haproxy). Prints requests per second and
 // p50/p99 latency of each, and checks that every answered submission was stored.
 //
 // Usage: bench_scores [SECONDS_PER_PHASE [WORKERS [PG_SYNC [PHASES]]]]
@@ -32,11 +34,12 @@
 #include <thread>
 #include <vector>
 
-#include "framework/scramble_core/score_keyword.h"
+#include "exchange/score_keyword.h"
 #include "server/postgres_store.h"
 #include "server/protocol.h"
 #include "server/score_server.h"
 #include "server/sqlite_store.h"
+#include "tests/support/haproxy.h"           // the shipped balancer in front of two servers
 #include "tests/support/postgres_cluster.h"  // the private PostgreSQL
 
 extern char** environ;
@@ -257,7 +260,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (withPostgres && (!cluster.Create(&error, /*durable=*/pgSync) || !cluster.CreateDatabase("bench_one", &error) ||
-                       !cluster.CreateDatabase("bench_two", &error))) {
+                       !cluster.CreateDatabase("bench_two", &error) ||
+                       !cluster.CreateDatabase("bench_balanced", &error))) {
     std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
     return 1;
   }
@@ -266,8 +270,10 @@ int main(int argc, char** argv) {
   if (withPostgres && stores.back()) {
     stores.push_back(PostgresStore::Open(cluster.Uri("bench_one"), defaults.workers, &error));
   }
-  for (int i = 0; withPostgres && i < 2 && stores.back(); ++i) {
-    stores.push_back(PostgresStore::Open(cluster.Uri("bench_two"), defaults.workers, &error));
+  for (const char* database : {"bench_two", "bench_balanced"}) {
+    for (int i = 0; withPostgres && i < 2 && stores.back(); ++i) {
+      stores.push_back(PostgresStore::Open(cluster.Uri(database), defaults.workers, &error));
+    }
   }
   if (!stores.back()) {
     std::fprintf(stderr, "bench_scores: %s\n", error.c_str());
@@ -293,6 +299,23 @@ int main(int argc, char** argv) {
   for (auto& server : servers) {
     while (!server->Running()) std::this_thread::yield();
   }
+  // haproxy in front of the last two, once its health checks pass.
+  std::unique_ptr<balancertest::Haproxy> balancer;
+  const int balancerPort = withPostgres ? FreePort() : -1;
+  if (withPostgres) {
+    const std::string config =
+        balancertest::ShippedConfig(SKARNEL_BALANCER_CONFIG, balancerPort, {servers[4]->Port(), servers[5]->Port()});
+    std::filesystem::create_directory(dir + "/haproxy");
+    balancer = std::make_unique<balancertest::Haproxy>(dir + "/haproxy", config);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Exchange(balancerPort, "GET /healthz HTTP/1.0\r\n\r\n") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (config.empty() || !balancer->Running() || !Exchange(balancerPort, "GET /healthz HTTP/1.0\r\n\r\n")) {
+      std::fprintf(stderr, "bench_scores: haproxy did not start: %s\n", balancer->Log().c_str());
+      return 1;
+    }
+  }
 
   // The phases alternate in short slices, so that all see the same machine: a
   // loaded machine's swings hit the bound and the servers alike.
@@ -310,6 +333,7 @@ int main(int argc, char** argv) {
     targets.push_back({"PostgreSQL, one server", {servers[1]->Port()}, {stores[1].get()}, {}});
     targets.push_back(
         {"PostgreSQL, two servers", {servers[2]->Port(), servers[3]->Port()}, {stores[2].get(), stores[3].get()}, {}});
+    targets.push_back({"PostgreSQL, two via haproxy", {balancerPort}, {stores[4].get(), stores[5].get()}, {}});
   }
   long sequence = 0;  // distinct players across slices
   for (int slice = 0; slice < kSlices; ++slice) {
@@ -321,6 +345,7 @@ int main(int argc, char** argv) {
     sequence += kMaxRequestsPerClient;
   }
   nginx.reset();
+  balancer.reset();
   for (auto& server : servers) server->Stop();
   for (std::thread& t : serverThreads) t.join();
   servers.clear();

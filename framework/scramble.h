@@ -4,7 +4,7 @@
 // and keyword; nothing here is a secret-keeping cipher.
 #pragma once
 
-#include "framework/scramble_core/scramble_core.h"  // kScrambleBase, kScrambleSize, the arithmetic
+#include "exchange/scramble_core.h"  // kScrambleBase, kScrambleSize, the arithmetic
 #include "runtime/string.h"
 
 // Game number := |number| (saturating), then the table is rebuilt. Always 0.

@@ -21,7 +21,7 @@
 #include "framework/scramble.h"   // vo_kelp_Rescramble
 #include "framework/screen.h"
 #include "framework/stars.h"
-#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword, shared with the score server
+#include "exchange/score_keyword.h"  // kDefaultScoreKeyword, shared with the score server
 #include "framework/world.h"
 #include "graphics/context.h"     // vo_graphics_Init
 #include "net/async_event.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "exchange/payload_layout.h"  // kGameNumber, shared with the score server
 #include "net/http_request.h"  // c_HttpRequest, the request of the online score exchange
 #include "runtime/array.h"
 #include "runtime/gc.h"
@@ -13,7 +14,7 @@
 class c_MyGame : public c_App, public c_IOnHttpRequestComplete {
  public:
   // ---- numbers of the game ---------------------------------------------------------
-  static constexpr int kGameNumber = 518;    // names the data folder and the score table
+  static constexpr int kGameNumber = exchange::kGameNumber;  // names the data folder and the score table
   static constexpr int kUpdateRate = 60;
   static constexpr int kMicrogames = 14;     // ids 1..14
   static constexpr int kTableSize = 500;     // m_instructions and m_bag

@@ -8,16 +8,15 @@
 
 #include "framework/globals.h"
 #include "framework/identity.h"       // vo_kelp_MyName, vo_kelp_MyUserID, vo_kelp_Right
-#include "framework/online_escape.h"  // kOnlineEscapes
+#include "exchange/online_escape.h"   // kOnlineEscapes
+#include "exchange/payload_layout.h"  // the separator, end mark and answer tag the server reads
 #include "framework/scores.h"         // the store's layout
 #include "framework/scramble.h"       // vo_kelp_Scramble
 #include "game/my_game.h"
 
 namespace {
 
-constexpr const char* kSeparator = "{";
-constexpr const char* kEndMark = "KELP{";
-constexpr const char* kScoreboardTag = "OnlineScores";  // field 0 of every scoreboard answer
+constexpr char kSeparator[] = {exchange::kFieldSeparator, '\0'};
 constexpr const char* kNoChosenName = "Enter Name   ";  // vo_kelp_MyName before a name is chosen
 constexpr const char* kAwaitingAnswer = "N/A";          // vo_kelp_KELP_WebReceived while a request runs
 
@@ -67,7 +66,7 @@ String c_MyGame::p_ScorePayload(int mode) {
       text += String(store[base + kScoreBest]) + sep + String(store[base + kScoreSecond]) + sep;
     }
   }
-  return text + String(kEndMark);
+  return text + String::FromUtf8(exchange::kEndMark) + sep;
 }
 
 int c_MyGame::p_GetURL(const String& base, const String& query, int escape) {
@@ -88,7 +87,7 @@ void c_MyGame::p_OnHttpRequestComplete(c_HttpRequest* request) {
   // A failed request (empty text) allows the next submission as well. The HTTP status
   // is not judged: the text alone says whether this is a scoreboard.
   vo_kelp_KELP_CanSend = 1;
-  const String tag(kScoreboardTag);
+  const String tag = String::FromUtf8(exchange::kAnswerTag);
   if (text.Slice(0, tag.Length()) == tag) p_ManageOnline(text);
 }
 
@@ -98,7 +97,7 @@ int c_MyGame::p_ManageOnline(const String& text) {
   vo_kelp_KELP_CanSend = 1;
   vo_kelp_KELP_OnlineBoard = 1;
   const Array<String> fields = text.Split(String(kSeparator));
-  if (Field(fields, 0) != String(kScoreboardTag)) {
+  if (Field(fields, 0) != String::FromUtf8(exchange::kAnswerTag)) {
     vo_kelp_KELP_OnlineBoard = 0;
     return 0;
   }

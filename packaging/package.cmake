@@ -18,4 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Skarnel project")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_STRIP_FILES ON)
+# The service's settings are the operator's: an upgrade keeps an edited file. No
+# maintainer script is shipped, so installing never enables or starts the service.
+if(TARGET skarnel-scores)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/control/conffiles "/etc/default/skarnel-scores\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/control/conffiles)
+endif()
 include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build directory with CPack and checks it: the file
 # list holds the game, its data, the launcher, desktop entry, metainfo, icons and man
-# pages under /usr, the entry and the metainfo named after the one component id and
+# pages under /usr, the score server's service unit and its settings file (in /etc,
+# a conffile readable by root only; no maintainer script starts the service), the entry and the metainfo named after the one component id and
 # clean under desktop-file-validate and appstreamcli validate --pedantic; the declared
 # dependencies are runtime packages only (no -dev package, compiler or generator of the
 # build, nor the benchmarks' SDL2 and Boehm collector). With --install it also installs the
@@ -19,27 +20,50 @@ deb=$(ls skarnel_*.deb)
 echo "package: $deb"
 
 fail=0
-files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+listing=$(dpkg-deb -c "$deb")
+files=$(awk '{print $NF}' <<<"$listing" | sed 's|^\./|/|')
 # The component id, from the one metainfo file the package holds.
 id=$(sed -n 's|^/usr/share/metainfo/\(.*\)\.metainfo\.xml$|\1|p' <<<"$files")
 if [ "$(wc -w <<<"$id")" != 1 ]; then echo "not one metainfo file in the package: $id" >&2; exit 1; fi
 echo "component id: $id"
-for f in /usr/bin/skarnel /usr/lib/skarnel/skarnel /usr/lib/skarnel/data/vela_font.png \
+for f in /usr/lib/systemd/system/skarnel-scores.service /etc/default/skarnel-scores /usr/bin/skarnel-scores \
+         /usr/bin/skarnel /usr/lib/skarnel/skarnel /usr/lib/skarnel/data/vela_font.png \
          /usr/lib/skarnel/data/518/sfx/Glitch.ogg "/usr/share/applications/$id.desktop" \
          /usr/share/man/man6/skarnel.6 \
          "/usr/share/icons/hicolor/16x16/apps/$id.png" "/usr/share/icons/hicolor/256x256/apps/$id.png"; do
   if ! grep -qx -- "$f" <<<"$files"; then echo "missing from the package: $f" >&2; fail=1; fi
 done
-if grep -v -e '^/usr/' -e '^/$' <<<"$files" | grep -q .; then
-  echo "files outside /usr:" >&2; grep -v -e '^/usr/' -e '^/$' <<<"$files" >&2; fail=1
+# Besides /usr only the server's settings, in /etc as Debian keeps them.
+outside=$(grep -v -e '^/usr/' -e '^/$' <<<"$files" | grep -vx -e '/etc/' -e '/etc/default/' -e '/etc/default/skarnel-scores' || true)
+if [ -n "$outside" ]; then
+  echo "files outside /usr:" >&2; echo "$outside" >&2; fail=1
 fi
+# Mode and owner of a packaged file, as dpkg-deb lists them.
+mode_of() { awk -v f="./${1#/}" '$NF == f {print $1, $2}' <<<"$listing"; }
+if [ "$(mode_of /etc/default/skarnel-scores)" != "-rw-r----- root/root" ]; then
+  echo "/etc/default/skarnel-scores: $(mode_of /etc/default/skarnel-scores), wanted -rw-r----- root/root" >&2; fail=1
+fi
+if [ "$(mode_of /usr/lib/systemd/system/skarnel-scores.service)" != "-rw-r--r-- root/root" ]; then
+  echo "the service unit: $(mode_of /usr/lib/systemd/system/skarnel-scores.service)" >&2; fail=1
+fi
+control=$(mktemp -d)
+trap 'rm -rf "$control"' EXIT
+dpkg-deb -e "$deb" "$control"
+if ! grep -qx /etc/default/skarnel-scores "$control/conffiles" 2>/dev/null; then
+  echo "/etc/default/skarnel-scores is not a conffile" >&2; fail=1
+fi
+for script in preinst postinst prerm postrm; do
+  if [ -e "$control/$script" ] && grep -Eq 'systemctl|deb-systemd|invoke-rc.d' "$control/$script"; then
+    echo "the $script script manages services: installing must not start the server" >&2; fail=1
+  fi
+done
 if grep -q -e '\.generated$' -e '/include/' -e '\.a$' <<<"$files"; then
   echo "build leftovers in the package" >&2; fail=1
 fi
 
 # The validators on the packaged files, nothing overridden: any remark fails.
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+trap 'rm -rf "$control" "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 if ! out=$(desktop-file-validate "$unpacked/usr/share/applications/$id.desktop" 2>&1) || [ -n "$out" ]; then
   echo "desktop-file-validate: $out" >&2; fail=1

@@ -4,7 +4,7 @@
 // left as text.
 #include <algorithm>
 
-#include "framework/online_escape.h"  // kOnlineEscapes, shared with the game
+#include "exchange/online_escape.h"  // kOnlineEscapes, shared with the game
 #include "server/protocol.h"
 
 namespace scores {
@@ -26,16 +26,19 @@ char TokenAt(std::string_view s, std::size_t at) {
 
 }  // namespace
 
-std::vector<std::size_t> FindTokenPlaces(std::string_view escaped) {
+std::vector<std::size_t> FindTokenPlaces(std::string_view escaped, SearchWork* work) {
   std::vector<std::size_t> places;
-  for (std::size_t at = 0; at + kOnlineEscapeTokenLength <= escaped.size(); ++at) {
+  std::size_t at = 0;
+  for (; at + kOnlineEscapeTokenLength <= escaped.size(); ++at) {
     if (TokenAt(escaped, at)) places.push_back(at);
   }
+  if (work) work->steps += at;
   return places;
 }
 
 std::string ReadTokens(std::string_view escaped, const std::vector<std::size_t>& places,
-                       const std::vector<std::size_t>& literal) {
+                       const std::vector<std::size_t>& literal, std::vector<TakenToken>* taken,
+                       SearchWork* work) {
   std::string out;
   out.reserve(escaped.size());
   std::size_t copied = 0;  // escaped[0 .. copied) is done
@@ -43,10 +46,12 @@ std::string ReadTokens(std::string_view escaped, const std::vector<std::size_t>&
     if (at < copied) continue;  // overlaps the token just read
     if (std::binary_search(literal.begin(), literal.end(), at)) continue;
     out.append(escaped.substr(copied, at - copied));
+    if (taken) taken->push_back({at, out.size()});
     out.push_back(TokenAt(escaped, at));
     copied = at + kOnlineEscapeTokenLength;
   }
   out.append(escaped.substr(copied));
+  if (work) work->steps += places.size() + out.size();
   return out;
 }
 

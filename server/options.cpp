@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "exchange/score_keyword.h"  // kDefaultScoreKeyword, the game's own
 #include "server/client_address.h"
-#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword, the game's own
 
 namespace scores {
 namespace {

@@ -34,7 +34,7 @@ bool IsRealDate(std::string_view d) {
 
 // Splits off the text up to the next "{" from `rest`; false when there is none.
 bool TakeField(std::string_view* rest, std::string_view* field) {
-  const std::size_t end = rest->find('{');
+  const std::size_t end = rest->find(kFieldSeparator);
   if (end == std::string_view::npos) return false;
   *field = rest->substr(0, end);
   rest->remove_prefix(end + 1);
@@ -104,35 +104,55 @@ bool IsPlayerIdentity(std::string_view identity) {
          IsRealDate(identity.substr(0, 8));
 }
 
-bool ParsePayload(std::string_view plain, int game, Submission* out, std::string* reason) {
-  if (plain.size() > kMaxPayloadLength) return Fail(reason, "payload too long");
+namespace {
+
+// ParsePayload, and on failure how much of the text decided it: `*decided` is the
+// length of the prefix the failure depends on (0 when a longer text fails as well), so
+// a reading that keeps that prefix fails the same way.
+bool ParseFrom(std::string_view plain, int game, Submission* out, std::string* reason, std::size_t* decided) {
+  auto fail = [&](std::size_t prefix, const char* why) {
+    *decided = prefix;
+    return Fail(reason, why);
+  };
+  if (plain.size() > kMaxPayloadLength) return fail(0, "payload too long");
   // Identity and name have fixed lengths and are cut by position, so a "{" in a name
   // does not shift the fields after it.
   const std::size_t nameAt = kIdentityLength + 1;
   const std::size_t restAt = nameAt + kNameLength + 1;
-  if (plain.size() < restAt) return Fail(reason, "payload too short");
+  if (plain.size() < restAt) return fail(plain.size(), "payload too short");
   const std::string_view identity = plain.substr(0, kIdentityLength);
-  if (!AllDigits(identity) || plain[kIdentityLength] != '{') return Fail(reason, "bad player identity");
-  if (!IsRealDate(identity.substr(0, 8))) return Fail(reason, "bad player identity date");
+  if (!AllDigits(identity) || plain[kIdentityLength] != kFieldSeparator) return fail(nameAt, "bad player identity");
+  if (!IsRealDate(identity.substr(0, 8))) return fail(8, "bad player identity date");
   const std::string_view name = plain.substr(nameAt, kNameLength);
   for (char c : name) {
-    if (!IsPrintable(c)) return Fail(reason, "bad player name");
+    if (!IsPrintable(c)) return fail(restAt, "bad player name");
   }
-  if (plain[restAt - 1] != '{') return Fail(reason, "bad player name");
+  if (plain[restAt - 1] != kFieldSeparator) return fail(restAt, "bad player name");
 
   std::string_view rest = plain.substr(restAt), field;
-  if (!TakeField(&rest, &field) || ParseGameField(field) < 0) return Fail(reason, "bad game number");
-  if (ParseGameField(field) != game) return Fail(reason, "game number does not match");
-  if (!TakeField(&rest, &field) || ParseGameField(field) < 0) return Fail(reason, "bad version");
+  // A field that does not validate is decided by the text up to its separator; a
+  // missing separator by the whole text.
+  auto take = [&]() { return TakeField(&rest, &field); };
+  auto upTo = [&]() { return plain.size() - rest.size(); };
+  if (!take()) return fail(plain.size(), "bad game number");
+  if (ParseGameField(field) < 0) return fail(upTo(), "bad game number");
+  if (ParseGameField(field) != game) return fail(upTo(), "game number does not match");
+  if (!take()) return fail(plain.size(), "bad version");
+  if (ParseGameField(field) < 0) return fail(upTo(), "bad version");
   const int version = ParseGameField(field);
-  if (!TakeField(&rest, &field) || field != "0000") return Fail(reason, "bad mode");
+  if (!take()) return fail(plain.size(), "bad mode");
+  if (field != "0000") return fail(upTo(), "bad mode");
 
   Submission s;
   for (TypeScore& t : s.scores) {
-    if (!TakeField(&rest, &field) || !ParseValue(field, &t.score)) return Fail(reason, "bad score");
-    if (!TakeField(&rest, &field) || !ParseValue(field, &t.second)) return Fail(reason, "bad second value");
+    if (!take()) return fail(plain.size(), "bad score");
+    if (!ParseValue(field, &t.score)) return fail(upTo(), "bad score");
+    if (!take()) return fail(plain.size(), "bad second value");
+    if (!ParseValue(field, &t.second)) return fail(upTo(), "bad second value");
   }
-  if (!TakeField(&rest, &field) || field != kEndMark || !rest.empty()) return Fail(reason, "bad end mark");
+  if (!take()) return fail(plain.size(), "bad end mark");
+  if (field != kEndMark) return fail(upTo(), "bad end mark");
+  if (!rest.empty()) return fail(plain.size(), "bad end mark");
   s.identity = std::string(identity);
   s.name = std::string(name);
   s.game = game;
@@ -141,38 +161,87 @@ bool ParsePayload(std::string_view plain, int game, Submission* out, std::string
   return true;
 }
 
+}  // namespace
+
+bool ParsePayload(std::string_view plain, int game, Submission* out, std::string* reason) {
+  std::size_t decided = 0;
+  return ParseFrom(plain, game, out, reason, &decided);
+}
+
 std::string BuildPayload(const Submission& s) {
   std::string p = s.identity + "{" + s.name + "{" + FourDigits(s.game) + "{" + FourDigits(s.version) + "{0000{";
   for (const TypeScore& t : s.scores) p += std::to_string(t.score) + "{" + std::to_string(t.second) + "{";
   return p + std::string(kEndMark) + "{";
 }
 
+// The search over readings. Reading the tokens left to right takes as many places as
+// any reading can (all tokens have one length, so the earliest-first choice is a
+// largest one); keeping places as text therefore never shortens the reading. Each
+// reading R is tried with one more place p kept as text only when
+//   - p is taken in R (keeping an untaken place changes nothing), and
+//   - p's character stands inside the prefix of R that decided R's failure: before it
+//     the new reading is R itself, and unscrambling works position by position.
+// The straightforward reading is tried first, then those keeping one place, then two,
+// each in the order of the places; the first that validates is taken. The work is
+// bounded by kSearchStepsPerByte per escaped byte.
 bool DecodeSubmission(std::string_view escaped, int game, const ScrambleSteps& steps, Submission* out,
-                      std::string* reason) {
-  const std::vector<std::size_t> places = FindTokenPlaces(escaped);
-  // Each token shortens the text by four, so a text that is too long even with every
-  // place read as a token cannot validate under any reading.
-  if (escaped.size() > kMaxPayloadLength + 4 * places.size()) return Fail(reason, "payload too long");
+                      std::string* reason, SearchWork* work) {
+  if (escaped.size() > kMaxEscapedPayloadLength) return Fail(reason, "payload too long");
+  SearchWork local;
+  SearchWork& done = work ? *work : local;
+  const std::size_t start = done.steps;
+  const std::vector<std::size_t> places = FindTokenPlaces(escaped, &done);
+  const std::size_t budget = kSearchStepsPerByte * escaped.size();
+  // A reading costs at most: every place visited, the text written, unscrambled, parsed.
+  const std::size_t readingCost = places.size() + 3 * escaped.size();
 
-  auto attempt = [&](const std::vector<std::size_t>& literal, std::string* why) {
-    const std::string reading = ReadTokens(escaped, places, literal);
-    if (reading.size() > kMaxPayloadLength) return Fail(why, "payload too long");
-    return ParsePayload(Unscramble(steps, reading), game, out, why);
+  struct Tried {
+    std::vector<std::size_t> literal;
+    std::vector<TakenToken> taken;
+    std::size_t decided = 0;
   };
+  int readings = 0;
+  auto attempt = [&](std::vector<std::size_t> literal, std::string* why, Tried* tried) {
+    ++readings;
+    tried->literal = std::move(literal);
+    const std::string reading = ReadTokens(escaped, places, tried->literal, &tried->taken, &done);
+    if (reading.size() > kMaxPayloadLength) {
+      tried->decided = 0;
+      return Fail(why, "payload too long");
+    }
+    done.steps += 2 * reading.size();
+    return ParseFrom(Unscramble(steps, reading), game, out, why, &tried->decided);
+  };
+  auto affordable = [&]() {
+    return readings < kMaxReadings && done.steps - start + readingCost <= budget;
+  };
+  // The places of `from` worth keeping as text after those it already keeps.
+  auto candidates = [](const Tried& from) {
+    std::vector<std::size_t> next;
+    const std::size_t after = from.literal.empty() ? 0 : from.literal.back() + 1;
+    for (const TakenToken& t : from.taken) {
+      if (t.place >= after && t.at < from.decided) next.push_back(t.place);
+    }
+    return next;
+  };
+
   // The straightforward reading first; its reason is the one reported.
-  if (attempt({}, reason)) return true;
-  // Then the readings that keep one, then two, of the places as text: a literal
-  // "*!A!*" in the scrambled text is rare, two are rarer still.
-  int tried = 1;
+  Tried plain;
+  if (attempt({}, reason, &plain)) return true;
+  // A literal "*!A!*" in the scrambled text is rare, two are rarer still.
   std::string ignored;
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    if (++tried > kMaxReadings) return false;
-    if (attempt({places[i]}, &ignored)) return true;
+  std::vector<Tried> singles;
+  for (std::size_t p : candidates(plain)) {
+    if (!affordable()) return false;
+    Tried one;
+    if (attempt({p}, &ignored, &one)) return true;
+    singles.push_back(std::move(one));
   }
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    for (std::size_t j = i + 1; j < places.size(); ++j) {
-      if (++tried > kMaxReadings) return false;
-      if (attempt({places[i], places[j]}, &ignored)) return true;
+  for (const Tried& one : singles) {
+    for (std::size_t q : candidates(one)) {
+      if (!affordable()) return false;
+      Tried two;
+      if (attempt({one.literal[0], q}, &ignored, &two)) return true;
     }
   }
   return false;

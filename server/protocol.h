@@ -9,28 +9,37 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/scramble_core/scramble_core.h"  // ScrambleSteps
+#include "exchange/payload_layout.h"  // the payload's layout, shared with the game
+#include "exchange/scramble_core.h"   // ScrambleSteps
 
 namespace scores {
 
-inline constexpr int kGameNumber = 518;          // the only game this server keeps boards for
-inline constexpr int kGameTypes = 17;            // 3 difficulties, then the 14 microgames
-inline constexpr int kBoardRanks = 5;            // entries per board in the answer
-inline constexpr int kAnswerBlockFields = 22;    // fields per game type in the answer
-inline constexpr int kIdentityLength = 17;       // YYYYMMDD then 9 digits
-inline constexpr int kNameLength = 13;
-inline constexpr int kNumberFieldLength = 4;     // game number, version and mode: "0518"
-inline constexpr int kMaxValueDigits = 10;
-inline constexpr std::int64_t kMaxValue = 2147483647;  // a score or second value fits the game's int
-inline constexpr std::string_view kEndMark = "KELP";
-inline constexpr std::string_view kAnswerTag = "OnlineScores";
-// The longest payload that can validate (all numbers at their longest), and so the
-// longest unescaped text worth unscrambling.
-inline constexpr std::size_t kMaxPayloadLength =
-    kIdentityLength + 1 + kNameLength + 1 + 3 * (kNumberFieldLength + 1) +
-    kGameTypes * 2 * (kMaxValueDigits + 1) + kEndMark.size() + 1;
+// The payload's layout, shared with the game.
+using exchange::kAnswerBlockFields;
+using exchange::kAnswerTag;
+using exchange::kBoardRanks;
+using exchange::kEndMark;
+using exchange::kFieldSeparator;
+using exchange::kGameNumber;
+using exchange::kGameTypes;
+using exchange::kIdentityLength;
+using exchange::kMaxEscapedPayloadLength;
+using exchange::kMaxPayloadLength;
+using exchange::kMaxValue;
+using exchange::kMaxValueDigits;
+using exchange::kNameLength;
+using exchange::kNumberFieldLength;
 // Readings of ambiguous escape tokens tried before a submission is given up.
 inline constexpr int kMaxReadings = 1024;
+// The token search's work per byte of the escaped text: beyond it the search gives up,
+// so a request costs at most this many steps per byte it sends.
+inline constexpr std::size_t kSearchStepsPerByte = 64;
+
+// The work of the token search, counted in steps: one per position examined, per token
+// place visited and per byte written, unscrambled or parsed.
+struct SearchWork {
+  std::size_t steps = 0;
+};
 
 struct TypeScore {
   std::int64_t score = 0;
@@ -48,11 +57,18 @@ struct Submission {
 // --- escape tokens ---------------------------------------------------------------
 // Start offsets of every place where a token of the escape table could be read
 // (overlapping places included), in increasing order.
-std::vector<std::size_t> FindTokenPlaces(std::string_view escaped);
+std::vector<std::size_t> FindTokenPlaces(std::string_view escaped, SearchWork* work = nullptr);
+// A place read as a token, and where its character stands in the reading.
+struct TakenToken {
+  std::size_t place;
+  std::size_t at;
+};
 // The text with tokens read left to right, each place taken unless it overlaps one
-// already taken or is listed in `literal` (sorted): such places stay as text.
+// already taken or is listed in `literal` (sorted): such places stay as text. The
+// places taken are appended to `taken` when given.
 std::string ReadTokens(std::string_view escaped, const std::vector<std::size_t>& places,
-                       const std::vector<std::size_t>& literal);
+                       const std::vector<std::size_t>& literal, std::vector<TakenToken>* taken = nullptr,
+                       SearchWork* work = nullptr);
 // The straightforward reading: every token replaced, left to right.
 std::string Unescape(std::string_view escaped);
 // The game's own escape, for tests and the benchmark's clients.
@@ -74,8 +90,10 @@ bool IsPlayerIdentity(std::string_view identity);
 std::string BuildPayload(const Submission& s);
 // Undoes the escape and the scrambling of a request's Score value and validates it,
 // trying other readings of the tokens when the straightforward one does not validate.
+// A text longer than kMaxEscapedPayloadLength is refused before any search; the work
+// done is added to `work` when given.
 bool DecodeSubmission(std::string_view escaped, int game, const ScrambleSteps& steps, Submission* out,
-                      std::string* reason);
+                      std::string* reason, SearchWork* work = nullptr);
 
 // A four-digit game number field as the game writes it ("0518"); -1 when malformed.
 int ParseGameField(std::string_view text);

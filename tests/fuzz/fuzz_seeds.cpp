@@ -18,7 +18,7 @@
 #include "framework/scramble.h"
 #include "app/app.h"
 #include "net/data_buffer.h"
-#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword
+#include "exchange/score_keyword.h"  // kDefaultScoreKeyword
 #include "server/protocol.h"
 #include "tests/audio/ogg_fixture.h"
 #include "tests/audio/wav_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/scramble_core/score_keyword.h"  // kDefaultScoreKeyword
+#include "exchange/score_keyword.h"  // kDefaultScoreKeyword
 #include "server/protocol.h"
 #include "tests/fuzz/fuzz_support.h"
 

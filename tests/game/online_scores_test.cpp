@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/identity.h"
-#include "framework/online_escape.h"
+#include "exchange/online_escape.h"
 #include "framework/particles.h"  // kPlrScore, kPlrAwards
 #include "framework/save.h"
 #include "framework/scores.h"

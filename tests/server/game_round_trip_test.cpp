@@ -6,7 +6,7 @@
 
 #include "framework/globals.h"
 #include "framework/identity.h"  // vo_kelp_MyName, vo_kelp_MyUserID
-#include "framework/online_escape.h"
+#include "exchange/online_escape.h"
 #include "framework/scramble.h"
 #include "app/app.h"
 #include "host/headless_game.h"

@@ -103,16 +103,76 @@ TEST(PayloadTest, OfTwoValidReadingsThePlainOneWins) {
   EXPECT_EQ(Unescape(Escape("*!A!&")), "&!A!*");
 }
 
-TEST(PayloadTest, TheSearchIsBounded) {
-  // Thousands of token places and no valid reading: rejected, and quickly.
-  std::string hostile;
-  while (hostile.size() < 4000) hostile += "*!A!*!";
+// Overlapping tokens: "*!A!*!A!*..." holds a token place every four bytes.
+std::string OverlappingTokens(std::size_t length) {
+  std::string s;
+  while (s.size() < length) s += "*!A!";
+  s.resize(length - 1);
+  return s + "*";
+}
+
+// A sample whose end mark is wrong and whose name scrambles to token characters only:
+// the plain reading fails at its last field with many token places before it, the
+// most a search can be made to try.
+std::string LateFailureWithManyTokens() {
+  std::string plain = BuildPayload(Sample());
+  plain.replace(plain.size() - 5, 4, "KELQ");
+  std::string scrambled = Scramble(Steps(), plain);
+  for (std::size_t i = 18; i < 31; ++i) scrambled[i] = "{}&|"[i % 4];
+  return Escape(scrambled);
+}
+
+struct HostileSearch {
+  const char* what;
+  std::string escaped;
+  const char* reason;
+};
+
+TEST(PayloadTest, TheSearchsWorkIsLinearInTheTextsLength) {
+  const HostileSearch cases[] = {
+      {"4 KiB of overlapping tokens", OverlappingTokens(4096), "payload too long"},
+      {"one byte over the escaped bound", std::string(kMaxEscapedPayloadLength + 1, 'a'), "payload too long"},
+      {"overlapping tokens at the escaped bound", OverlappingTokens(kMaxEscapedPayloadLength), "payload too long"},
+      {"valid up to a wrong end mark, tokens throughout", LateFailureWithManyTokens(), "bad end mark"},
+  };
+  for (const HostileSearch& c : cases) {
+    SCOPED_TRACE(c.what);
+    Submission got;
+    std::string reason;
+    SearchWork work;
+    EXPECT_FALSE(DecodeSubmission(c.escaped, kGameNumber, Steps(), &got, &reason, &work));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_LE(work.steps, kSearchStepsPerByte * c.escaped.size());
+  }
+  // Text over the bound is refused before a single position is examined.
+  SearchWork work;
   Submission got;
   std::string reason;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(DecodeSubmission(hostile, kGameNumber, Steps(), &got, &reason));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(DecodeSubmission(OverlappingTokens(4096), kGameNumber, Steps(), &got, &reason, &work));
+  EXPECT_EQ(work.steps, 0u);
+}
+
+TEST(PayloadTest, AnHonestSubmissionCostsOneReading) {
+  const std::string wire = servertest::WirePayload(BuildPayload(Sample()));
+  Submission got;
+  std::string reason;
+  SearchWork work;
+  ASSERT_TRUE(DecodeSubmission(wire, kGameNumber, Steps(), &got, &reason, &work)) << reason;
+  // Finding the places, then one reading written, unscrambled and parsed.
+  EXPECT_LE(work.steps, 4 * wire.size());
+}
+
+TEST(PayloadTest, TheLongestValidPayloadFitsTheBounds) {
+  Submission s = Player("20241231235959123", "&&&&&&&&&&&&&");
+  for (TypeScore& t : s.scores) t = {kMaxValue, kMaxValue};
+  const std::string plain = BuildPayload(s);
+  EXPECT_EQ(plain.size(), kMaxPayloadLength);
+  const std::string wire = servertest::WirePayload(plain);
+  EXPECT_LE(wire.size(), kMaxEscapedPayloadLength);
+  Submission got;
+  std::string reason;
+  ASSERT_TRUE(DecodeSubmission(wire, kGameNumber, Steps(), &got, &reason)) << reason;
+  EXPECT_EQ(got.scores[16].second, kMaxValue);
 }
 
 // Plain payloads that must be refused, each an edit of the sample.

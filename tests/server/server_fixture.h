@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/scramble_core/score_keyword.h"
+#include "exchange/score_keyword.h"
 #include "server/protocol.h"
 #include "server/postgres_store.h"
 #include "server/score_server.h"

@@ -1,7 +1,7 @@
 // The scrambler's arithmetic. Everything is done in 64 bits and every remainder is
 // normalised into 0..94, so any keyword, game number or table content gives alphabet
 // characters only.
-#include "framework/scramble_core/scramble_core.h"
+#include "exchange/scramble_core.h"
 
 namespace {
 

@@ -1,0 +1,209 @@
+// Two skarnel-scores instances on one private PostgreSQL behind Debian's haproxy,
+// started with the shipped configuration (only its addresses changed): 16 clients
+// submit for 20 s while one instance is killed and started again and the database is
+// stopped for 3 s and started again.
+//
+//   0 s        3 s  kill     5 s  restart    10 s  database stopped    13 s  started    20 s
+//   |-- 200 ----|---- 200 (retried elsewhere) ---|---- 200 or 503 ----|-- 2 s --|-- 200 --|
+//
+// Every answer is 200, or 503 while the database is down (until 2 s after it is back);
+// every submission answered 200 is stored.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/server/program.h"
+#include "tests/server/server_fixture.h"
+#include "tests/support/haproxy.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr int kClients = 16;
+constexpr auto kRun = seconds(20);
+constexpr auto kKillAt = seconds(3);
+constexpr auto kInstanceDown = seconds(2);
+constexpr auto kDatabaseStopAt = seconds(10);
+constexpr auto kDatabaseDown = seconds(3);
+constexpr auto kRecovery = seconds(2);  // after the database is back, every answer is 200
+constexpr auto kAnswerLimit = seconds(15);
+constexpr auto kStartLimit = seconds(20);
+
+// A free port of 127.0.0.1, for a process that is started again on the same one.
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+struct Answer {
+  Clock::time_point sent, answered;
+  int status;
+  int client;
+  std::int64_t score;
+  std::string body;  // of an answer other than 200, for the failure message
+};
+
+class BalancerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(cluster_.Create(&error)) << error;
+    ASSERT_TRUE(cluster_.CreateDatabase("balanced", &error)) << error;
+    ports_[0] = FreePort();
+    ports_[1] = FreePort();
+    front_ = FreePort();
+  }
+
+  // An instance on its fixed port, trusting the balancer on 127.0.0.1.
+  std::unique_ptr<servertest::Program> StartInstance(int i) {
+    auto p = std::make_unique<servertest::Program>(std::vector<std::string>{
+        "--listen", "127.0.0.1:" + std::to_string(ports_[i]), "--database", cluster_.Uri("balanced"),
+        "--rate-limit", "0", "--trust-proxy", "127.0.0.1"});
+    p->WaitFor("listening on", kStartLimit);
+    return p;
+  }
+
+  pgtest::PostgresCluster cluster_;
+  servertest::ScratchDir scratch_;
+  int ports_[2] = {-1, -1};
+  int front_ = -1;
+};
+
+std::string Identity(int client) {
+  char id[32];
+  std::snprintf(id, sizeof id, "20240101%09d", 100 + client);
+  return id;
+}
+
+TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmission) {
+  auto first = StartInstance(0);
+  if (first->output.find("listening on") == std::string::npos) {
+    if (first->output.find("trust-proxy") != std::string::npos) {
+      GTEST_SKIP() << "the server has no --trust-proxy yet: " << first->output;
+    }
+    FAIL() << first->output;
+  }
+  if (servertest::Get(ports_[0], "/healthz").status != 200) {
+    GTEST_SKIP() << "the server answers no /healthz yet, which the balancer's checks need";
+  }
+  auto second = StartInstance(1);
+  ASSERT_NE(second->output.find("listening on"), std::string::npos) << second->output;
+
+  const std::string config = balancertest::ShippedConfig(
+      std::string(SKARNEL_PACKAGING_SOURCE) + "/haproxy-skarnel-scores.cfg", front_, {ports_[0], ports_[1]});
+  ASSERT_FALSE(config.empty());
+  balancertest::Haproxy balancer(scratch_.path, config);
+  const auto readyBy = Clock::now() + kStartLimit;
+  while (servertest::Get(front_, "/healthz").status != 200 && Clock::now() < readyBy) {
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_EQ(servertest::Get(front_, "/healthz").status, 200) << balancer.Log();
+
+  std::mutex mutex;
+  std::vector<Answer> answers;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      scores::Submission s = servertest::Player(Identity(c), "Client " + std::to_string(c));
+      for (std::int64_t score = 1; !stop; ++score) {
+        s.scores[0] = {score, 0};
+        Answer a{Clock::now(), {}, -1, c, score, {}};
+        const servertest::Reply reply = servertest::Exchange(
+            front_, "GET " + servertest::SubmitTarget(s) + " HTTP/1.0\r\nHost: scores\r\n\r\n", kAnswerLimit);
+        a.status = reply.status;
+        if (a.status != 200) a.body = reply.body.substr(0, 80);
+        a.answered = Clock::now();
+        std::lock_guard<std::mutex> lock(mutex);
+        answers.push_back(a);
+      }
+    });
+  }
+
+  const auto start = Clock::now();
+  std::this_thread::sleep_until(start + kKillAt);
+  const auto killed = Clock::now();
+  first->Signal(SIGKILL);
+  first->Wait();
+  std::this_thread::sleep_until(start + kKillAt + kInstanceDown);
+  first = StartInstance(0);
+  EXPECT_NE(first->output.find("listening on"), std::string::npos) << first->output;
+  const auto restarted = Clock::now();
+
+  std::this_thread::sleep_until(start + kDatabaseStopAt);
+  const auto databaseStopping = Clock::now();
+  EXPECT_TRUE(cluster_.Stop());
+  std::this_thread::sleep_for(kDatabaseDown);
+  EXPECT_TRUE(cluster_.Start()) << cluster_.Log();
+  const auto databaseBack = Clock::now();
+
+  std::this_thread::sleep_until(start + kRun);
+  stop = true;
+  for (std::thread& t : clients) t.join();
+  EXPECT_TRUE(balancer.Running()) << balancer.Log();
+
+  auto Ms = [&](Clock::time_point t) { return std::chrono::duration_cast<milliseconds>(t - start).count(); };
+  std::printf("balancer: instance killed at %lld ms and listening again at %lld ms; database stopping at %lld ms, "
+              "back at %lld ms\n",
+              static_cast<long long>(Ms(killed)), static_cast<long long>(Ms(restarted)),
+              static_cast<long long>(Ms(databaseStopping)), static_cast<long long>(Ms(databaseBack)));
+  // The answers against the timeline.
+  std::vector<std::int64_t> acknowledged(kClients, 0);
+  int ok = 0, unavailable = 0;
+  for (const Answer& a : answers) {
+    const bool duringOutage = a.answered >= databaseStopping && a.sent <= databaseBack + kRecovery;
+    if (a.status == 200) {
+      ++ok;
+      acknowledged[a.client] = std::max(acknowledged[a.client], a.score);
+    } else if (a.status == 503 && duringOutage) {
+      ++unavailable;
+    } else {
+      ADD_FAILURE() << "status " << a.status << " for a request sent at " << Ms(a.sent) << " ms, answered at "
+                    << Ms(a.answered) << " ms: " << a.body;
+    }
+  }
+  std::printf("balancer: %d answers 200, %d answers 503 while the database was down\n", ok, unavailable);
+  EXPECT_GT(ok, kClients);
+
+  // Every acknowledged score is in the database.
+  PGconn* db = PQconnectdb(cluster_.Uri("balanced").c_str());
+  ASSERT_EQ(PQstatus(db), CONNECTION_OK) << PQerrorMessage(db);
+  for (int c = 0; c < kClients; ++c) {
+    const std::string id = Identity(c);
+    const char* params[] = {id.c_str()};
+    PGresult* r = PQexecParams(db, "SELECT best FROM scores WHERE game = 518 AND type = 1 AND identity = $1", 1,
+                               nullptr, params, nullptr, nullptr, 0);
+    const std::int64_t stored = PQntuples(r) == 1 ? std::atoll(PQgetvalue(r, 0, 0)) : 0;
+    PQclear(r);
+    EXPECT_GE(stored, acknowledged[c]) << "client " << c;
+  }
+  PQfinish(db);
+}
+
+}  // namespace
