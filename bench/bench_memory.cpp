@@ -126,7 +126,7 @@ class Display {
     int fds[2];
     if (pipe(fds) != 0) return;
     server_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
-                                                               "-nolisten", "tcp"},
+                                                               "-nolisten", "tcp", "-noreset"},
                                       "", fds[1]);
     close(fds[1]);
     char buffer[32] = {};
@@ -175,20 +175,23 @@ int main(int argc, char** argv) {
   long gearsKiB = 0;
   {
     Child gears({"glxgears", "-geometry", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
-    // glxgears does not name its process on its window; it is alone on the display.
-    if (gears.pid() <= 0 || WindowOf("--name", "glxgears").empty()) {
-      std::fprintf(stderr, "bench_memory: glxgears did not open its window (mesa-utils)\n");
+    // glxgears does not name its process on its window; it is alone on the display. On a
+    // busy machine the search may give up first: the program still running is enough.
+    WindowOf("--name", "glxgears");
+    Pause(kGearsSettleSeconds);
+    if (gears.pid() <= 0 || gears.StatusKiB("VmRSS:") == 0) {
+      std::fprintf(stderr, "bench_memory: glxgears did not run (mesa-utils)\n");
       return 1;
     }
-    Pause(kGearsSettleSeconds);
     for (const auto t = Clock::now(); Since(t) < kGearsSampleSeconds; Pause(kSampleSeconds)) {
       gearsKiB = std::max(gearsKiB, gears.StatusKiB("VmRSS:"));
     }
   }
 
   // The game, in a scratch directory of its own (it keeps its state file there).
-  char scratch[] = "/tmp/bench_memory_XXXXXX";
-  if (!mkdtemp(scratch)) return 1;
+  std::string scratchPath = (fs::temp_directory_path() / "bench_memory_XXXXXX").string();
+  if (!mkdtemp(scratchPath.data())) return 1;
+  const std::string scratch = scratchPath;
   long menuKiB = 0, playKiB = 0, hwmKiB = 0;
   double menuAt = 0;
   bool played = false;

@@ -131,6 +131,8 @@ bool vo_graphics_TakePicture(int* tag, gxtkSurface** surface) {
   if (tag) *tag = p.tag;
   if (surface) *surface = p.failed ? nullptr : p.surface.get();
   queue.pop_front();
+  // The last of a batch: its decoded bytes are freed, and so is the decoding's scratch.
+  if (queue.empty()) VoReleaseFreedMemory();
   return true;
 }
 

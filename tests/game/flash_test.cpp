@@ -146,8 +146,8 @@ class FlashGuard : public GlfwWindowSuite {
   void SetUp() override {
     setenv("ALSOFT_DRIVERS", "null", 0);
     // The game saves its state in the working directory: a scratch one, not the build's.
-    char dir[] = "/tmp/skarnel-flash-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "skarnel-flash-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     scratch_ = dir;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch_);
