@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@ constexpr double kSteadySeconds = 3;         // the menu figure: no change above
 constexpr long kSteadyKiB = 1024;
 constexpr double kMenuLimitSeconds = 90;     // a game that never settles ends the run
 constexpr double kWindowLimitSeconds = 30;
+constexpr int kDisplayAttempts = 3;
 constexpr double kMenuGoalMiB = 64;
 constexpr double kPlayGoalMiB = 16;
 
@@ -133,8 +135,9 @@ class Display {
     const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // blocks until the server is ready
     close(fds[0]);
     if (n > 0 && buffer[0] >= '0' && buffer[0] <= '9') {
-      name_ = ":";
-      name_ += std::to_string(std::atoi(buffer));
+      char name[16];
+      std::snprintf(name, sizeof name, ":%d", std::atoi(buffer));
+      name_ = name;
     }
   }
   const std::string& Name() const { return name_; }
@@ -162,30 +165,33 @@ void Press(const std::string& window, const std::string& key) {
 
 int main(int argc, char** argv) {
   const double playSeconds = argc > 1 ? std::atof(argv[1]) : 30;
-  Display display;
-  if (display.Name().empty()) {
-    std::fprintf(stderr, "bench_memory: the private X display did not start\n");
-    return 1;
-  }
-  setenv("DISPLAY", display.Name().c_str(), 1);
   setenv("ALSOFT_DRIVERS", "null", 1);  // OpenAL Soft without a sound card
   unsetenv("SKARNEL_SCORE_SERVER");
 
-  // The empty OpenGL window.
+  // The empty OpenGL window. A display that went away under it (seen on a machine where
+  // other programs start X servers too) is replaced by a new one.
+  std::unique_ptr<Display> display;
   long gearsKiB = 0;
-  {
-    Child gears({"glxgears", "-geometry", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
+  std::string geometry = std::to_string(kWindowWidth);
+  geometry += 'x';
+  geometry += std::to_string(kWindowHeight);
+  for (int attempt = 0; attempt < kDisplayAttempts && gearsKiB == 0; ++attempt) {
+    display = std::make_unique<Display>();
+    if (display->Name().empty()) continue;
+    setenv("DISPLAY", display->Name().c_str(), 1);
+    Child gears({"glxgears", "-geometry", geometry});
     // glxgears does not name its process on its window; it is alone on the display. On a
     // busy machine the search may give up first: the program still running is enough.
     WindowOf("--name", "glxgears");
     Pause(kGearsSettleSeconds);
-    if (gears.pid() <= 0 || gears.StatusKiB("VmRSS:") == 0) {
-      std::fprintf(stderr, "bench_memory: glxgears did not run (mesa-utils)\n");
-      return 1;
-    }
+    if (gears.pid() <= 0 || gears.StatusKiB("VmRSS:") == 0) continue;
     for (const auto t = Clock::now(); Since(t) < kGearsSampleSeconds; Pause(kSampleSeconds)) {
       gearsKiB = std::max(gearsKiB, gears.StatusKiB("VmRSS:"));
     }
+  }
+  if (gearsKiB == 0) {
+    std::fprintf(stderr, "bench_memory: glxgears did not run on a private X display (Xvfb, mesa-utils)\n");
+    return 1;
   }
 
   // The game, in a scratch directory of its own (it keeps its state file there).
