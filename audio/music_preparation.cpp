@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include "host/image_data.h"  // VoReleaseFreedMemory
+
 void gxtkAudio::PrepareMusic(const String& path) {
     m_preparing.reset();
     DropPreparedPcm();
@@ -57,6 +59,7 @@ bool gxtkAudio::PrepareMusicStep() {
     m_pcmDone += frames;
     if (m_pcmDone < m_pcmFrames) return true;
     DropPreparedPcm();
+    VoReleaseFreedMemory();  // the decoded tune is in OpenAL's buffers now
     m_prepared = m_chunking.get();
     m_chunking = nullptr;
     return false;

@@ -165,7 +165,7 @@ void Fresh(gc_root<Array<T>>& a, int n) {
     a = Array<T>(n);
     return;
   }
-  for (int i = 0; i < n; ++i) a[i] = T{};
+  ClearElements(a, n);
 }
 
 }  // namespace

@@ -2,17 +2,13 @@
 // by vo_kelp_Init and only ever cleared in place.
 #include "framework/pools.h"
 
-#include <algorithm>
-
 #include "framework/globals.h"
 #include "framework/particles.h"  // vo_kelp_ResetParticles
 #include "framework/stars.h"      // vo_kelp_ResetStars
 
 namespace {
 
-void ClearFirst(Array<float>& pool, int count) {
-    std::fill_n(pool.begin(), std::min(count, pool.Length()), 0.0f);
-}
+void ClearFirst(Array<float>& pool, int count) { ClearElements(pool, count); }
 
 }  // namespace
 

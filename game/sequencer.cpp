@@ -46,7 +46,7 @@ constexpr int kRepeatControls[] = {kCtlLeft, kCtlRight, kCtlUp, kCtlDown, kCtlBu
 
 template <class T>
 void ClearAll(Array<T>& a) {
-  for (T& v : a) v = T{};
+  ClearElements(a, a.Length());
 }
 
 float& Plr(int slot) { return vo_kelp_plr[slot]; }

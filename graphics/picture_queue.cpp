@@ -2,7 +2,8 @@
 // host's decoding thread (it touches only the bytes), then the texture made and filled
 // on the host's OpenGL worker (a context sharing the game's), or, on a host without
 // one, uploaded in bands on the main thread. Surfaces waiting in the queue are
-// collector roots, so a collection between updates keeps them.
+// collector roots, so a collection between updates keeps them. A finished picture keeps
+// its bytes in its texture only (gxtkSurface::KeepPixelsInTexture).
 #include "graphics/picture_queue.h"
 
 #include <GL/gl.h>
@@ -109,6 +110,7 @@ void vo_graphics_PicturesStep() {
       if (!p.upload->done.load(std::memory_order_acquire)) continue;
       if (p.upload->seq == glfwGraphicsSeq) {
         s->AdoptTexture(p.upload->texture, p.upload->seq, p.upload->texWidth, p.upload->texHeight);
+        s->KeepPixelsInTexture();  // the decoded bytes go: the texture is their copy
         p.uploaded = true;
       }
       p.upload.reset();  // made for a window that has gone: post it again
@@ -116,6 +118,7 @@ void vo_graphics_PicturesStep() {
     }
     if (budget <= 0) continue;
     p.uploaded = s->UploadStep(budget);
+    if (p.uploaded) s->KeepPixelsInTexture();
     budget = 0;
   }
 }
@@ -128,6 +131,8 @@ bool vo_graphics_TakePicture(int* tag, gxtkSurface** surface) {
   if (tag) *tag = p.tag;
   if (surface) *surface = p.failed ? nullptr : p.surface.get();
   queue.pop_front();
+  // The last of a batch: its decoded bytes are freed, and so is the decoding's scratch.
+  if (queue.empty()) VoReleaseFreedMemory();
   return true;
 }
 

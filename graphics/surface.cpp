@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/glfw_game.h"  // glfwGraphicsSeq
 
@@ -33,6 +34,17 @@ int PowerOfTwoAtLeast(int n) {
   return p;
 }
 
+// Surfaces whose bytes are in their texture only (main thread only).
+std::vector<gxtkSurface*>& TextureOnly() {
+  static std::vector<gxtkSurface*> surfaces;
+  return surfaces;
+}
+
+void Forget(gxtkSurface* s) {
+  std::vector<gxtkSurface*>& v = TextureOnly();
+  v.erase(std::remove(v.begin(), v.end(), s), v.end());
+}
+
 void DrainGlErrors() {
   // A bounded loop: without a context glGetError may keep answering an error.
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
@@ -54,6 +66,8 @@ int gxtkSurface::FormatForDepth(int depth) {
 }
 
 int gxtkSurface::Discard() {
+  if (m_keepInTexture) Forget(this);
+  m_keepInTexture = false;
   if (m_seq == glfwGraphicsSeq) {
     GLuint tex = m_texture;
     glDeleteTextures(1, &tex);
@@ -94,6 +108,12 @@ void gxtkSurface::SetPremultipliedData(unsigned char* data, int width, int heigh
 
 void gxtkSurface::SetSubData(int x, int y, int w, int h, const int* src, int pitch) {
   if (m_format != kFormatRGBA || !src || w <= 0 || h <= 0) return;
+  if (!m_data && m_keepInTexture) {
+    // The rest of the picture is in the texture: it stays, and so do the bytes from now on.
+    RestorePixels();
+    Forget(this);
+    m_keepInTexture = false;
+  }
   // Clip to the surface, moving the source along with the destination.
   if (x < 0) {
     src -= x;
@@ -177,6 +197,8 @@ void gxtkSurface::CreateTexture() {
   m_rowsUploaded = 0;
   int texWidth = 0, texHeight = 0;
   m_texture = NewTexture(m_width, m_height, m_format, &texWidth, &texHeight);
+  m_texWidth = texWidth;
+  m_texHeight = texHeight;
   m_uScale = texWidth > 0 ? 1.0f / static_cast<float>(texWidth) : 0.0f;
   m_vScale = texHeight > 0 ? 1.0f / static_cast<float>(texHeight) : 0.0f;
 }
@@ -185,8 +207,55 @@ void gxtkSurface::AdoptTexture(unsigned texture, int seq, int texWidth, int texH
   m_texture = texture;
   m_seq = seq;
   m_rowsUploaded = m_height;
+  m_texWidth = texWidth;
+  m_texHeight = texHeight;
   m_uScale = texWidth > 0 ? 1.0f / static_cast<float>(texWidth) : 0.0f;
   m_vScale = texHeight > 0 ? 1.0f / static_cast<float>(texHeight) : 0.0f;
+  DropPixelsIfWhole();
+}
+
+void gxtkSurface::KeepPixelsInTexture() {
+  m_keepInTexture = true;
+  glfwBeforeContextLoss = &gxtkSurface::RestoreAllPixels;
+  DropPixelsIfWhole();
+}
+
+void gxtkSurface::DropPixelsIfWhole() {
+  if (!m_keepInTexture || !m_data || glfwGraphicsSeq == 0 || m_seq != glfwGraphicsSeq || m_rowsUploaded < m_height) {
+    return;
+  }
+  std::free(m_data);
+  m_data = nullptr;
+  TextureOnly().push_back(this);
+}
+
+void gxtkSurface::RestorePixels() {
+  if (m_data || m_seq != glfwGraphicsSeq || m_depth <= 0 || m_width <= 0 || m_height <= 0) return;
+  const size_t rowBytes = static_cast<size_t>(m_width) * static_cast<size_t>(m_depth);
+  m_data = static_cast<unsigned char*>(std::malloc(rowBytes * static_cast<size_t>(m_height)));
+  if (!m_data) return;
+  glBindTexture(GL_TEXTURE_2D, m_texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (m_texWidth == m_width && m_texHeight == m_height) {
+    glGetTexImage(GL_TEXTURE_2D, 0, static_cast<GLenum>(m_format), GL_UNSIGNED_BYTE, m_data);
+    return;
+  }
+  // A power-of-two texture: the picture is its top-left corner.
+  std::vector<unsigned char> whole(static_cast<size_t>(m_texWidth) * static_cast<size_t>(m_texHeight) *
+                                   static_cast<size_t>(m_depth));
+  glGetTexImage(GL_TEXTURE_2D, 0, static_cast<GLenum>(m_format), GL_UNSIGNED_BYTE, whole.data());
+  for (int r = 0; r < m_height; ++r) {
+    std::memcpy(m_data + rowBytes * static_cast<size_t>(r),
+                whole.data() + static_cast<size_t>(r) * static_cast<size_t>(m_texWidth) * static_cast<size_t>(m_depth),
+                rowBytes);
+  }
+}
+
+void gxtkSurface::RestoreAllPixels() {
+  std::vector<gxtkSurface*> surfaces;
+  surfaces.swap(TextureOnly());
+  // Each stays under KeepPixelsInTexture: its new texture, once whole, frees the bytes again.
+  for (gxtkSurface* s : surfaces) s->RestorePixels();
 }
 
 void gxtkSurface::UploadRows(int rows) {
@@ -201,6 +270,7 @@ void gxtkSurface::UploadRows(int rows) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, m_width, rows, m_format, GL_UNSIGNED_BYTE,
                   m_data + static_cast<size_t>(first) * m_width * m_depth);
   m_rowsUploaded = first + rows;
+  DropPixelsIfWhole();
 }
 
 void gxtkSurface::Bind() {

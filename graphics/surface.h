@@ -1,7 +1,10 @@
 // gxtkSurface: one decoded picture, its pixel bytes (premultiplied by alpha) kept in
 // memory and an OpenGL texture made from them lazily under the current context. Because
 // the bytes stay, a new context (glfwGraphicsSeq moved on) just rebuilds the texture at
-// the next Bind. Decoding is the host's LoadImageData; drawing is graphics/device.h.
+// the next Bind. A surface may instead keep its bytes in its texture only (the
+// background pictures do): they are read back from the texture just before the window
+// and its context go, and freed again once the new texture is whole. Decoding is the
+// host's LoadImageData; drawing is graphics/device.h.
 #pragma once
 
 #include "runtime/object.h"
@@ -56,9 +59,19 @@ class gxtkSurface : public Object {
   // Bytes per pixel to OpenGL format (1 luminance ... 4 RGBA); 0 for other depths.
   static int FormatForDepth(int depth);
 
+  // From now on the pixel bytes are freed whenever the texture holds every row (at once
+  // if it does), and brought back from the texture when needed: before the context is
+  // replaced and before SetSubData.
+  void KeepPixelsInTexture();
+  // Every surface whose bytes are in its texture only gets them back (the window-system
+  // host calls it with the old context current, just before destroying it).
+  static void RestoreAllPixels();
+
  private:
   void CreateTexture();       // a new, empty texture under the current context, bound
   void UploadRows(int rows);  // the next `rows` rows after m_rowsUploaded
+  void DropPixelsIfWhole();   // under KeepPixelsInTexture: frees the bytes of a whole texture
+  void RestorePixels();       // the bytes read back from the texture of the current context
 
  public:
 
@@ -72,4 +85,7 @@ class gxtkSurface : public Object {
   float m_uScale = 0;       // 1 / the texture's width as created
   float m_vScale = 0;       // 1 / the texture's height as created
   int m_rowsUploaded = 0;   // rows of m_data in the texture of m_seq, from the top
+  int m_texWidth = 0;       // the texture's size as created (a power of two when refused)
+  int m_texHeight = 0;
+  bool m_keepInTexture = false;  // KeepPixelsInTexture: m_data is null while the texture is whole
 };

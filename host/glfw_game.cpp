@@ -15,6 +15,7 @@
 extern char** environ;
 
 int glfwGraphicsSeq = 0;
+void (*glfwBeforeContextLoss)() = nullptr;
 
 VoGlfwGame* VoGlfwGame::_glfwGame = nullptr;
 
@@ -125,6 +126,10 @@ void VoGlfwGame::SetDeviceWindow(int width, int height, int flags) {
     if (m_window) {
         ReleaseHeldKeys();
         m_glWorker.Stop();  // its context shares this window's
+        if (glfwBeforeContextLoss) {
+            glfwMakeContextCurrent(m_window);
+            glfwBeforeContextLoss();
+        }
         glfwDestroyWindow(m_window);
         m_window = nullptr;
     }

@@ -13,6 +13,10 @@
 // Incremented each time a window, and with it a new OpenGL context, is created. Textures
 // made under an older value belong to a destroyed context.
 extern int glfwGraphicsSeq;
+// Run, when set, just before a window and its context are destroyed, with that context
+// current: objects that exist only in it (textures holding the only copy of a picture)
+// are saved here. Set by the graphics layer; null: nothing to save.
+extern void (*glfwBeforeContextLoss)();
 
 // Bits of the flags argument of SetDeviceWindow.
 struct VoWindowFlags {

@@ -7,6 +7,8 @@
 
 #include "host/image_data.h"
 
+#include <malloc.h>  // malloc_trim
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -181,3 +183,5 @@ std::unique_ptr<VoImageDecode> VoImageDecode::Start(VoGame& host, const String& 
 std::unique_ptr<VoImageDecode> VoGlfwGame::DecodeImage(const String& path, VoImageDecode::Finish finish) {
   return VoImageDecode::Start(*this, path, finish);
 }
+
+void VoReleaseFreedMemory() { malloc_trim(0); }

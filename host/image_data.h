@@ -12,6 +12,10 @@
 // host accepts. The caller frees the buffer.
 unsigned char* VoDecodeImageFile(VoGame& host, const String& path, int* width, int* height, int* depth);
 
+// Hands the memory freed since the pictures were decoded (the decoding thread's arena
+// keeps it otherwise) back to the system; for the end of a batch of pictures.
+void VoReleaseFreedMemory();
+
 // A picture decoded away from the main thread, so a large one never stalls an update.
 // The file is read whole on the thread that asks (through the host, so resource paths
 // apply); the decoding and the optional `finish` pass over the pixels run on the

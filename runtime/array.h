@@ -10,6 +10,7 @@
 
 #include "runtime/gc.h"
 #include "runtime/string.h"
+#include "runtime/zero_fill.h"  // large arrays start (and are cleared) without touching their pages
 
 template <class T>
 class Array {
@@ -23,7 +24,7 @@ class Array {
     explicit Rep(int n) : length(n) {
       Elem* e = data();
       if constexpr (std::is_trivially_default_constructible_v<Elem>) {
-        std::memset(static_cast<void*>(e), 0, sizeof(Elem) * static_cast<size_t>(n));
+        vo_ZeroFill(static_cast<void*>(e), sizeof(Elem) * static_cast<size_t>(n));
       } else {
         for (int i = 0; i < n; ++i) new (e + i) Elem();
       }
@@ -115,6 +116,20 @@ typename Array<T>::Rep* Array<T>::NewRep(int n) {
   const long long extra = static_cast<long long>(kHeader - sizeof(Rep)) + static_cast<long long>(sizeof(Elem)) * n;
   if (extra + static_cast<long long>(sizeof(Rep)) > 0x7ffffff0LL) gc_array_too_large(extra);
   return new (static_cast<size_t>(extra)) Rep(n);
+}
+
+// Elements 0 .. count - 1 (at most the length) set to their zero value. Number arrays
+// go through vo_ZeroFill, so clearing a large one that is mostly unused keeps it out of
+// memory.
+template <class T>
+void ClearElements(const Array<T>& a, int count) {
+  if (count > a.Length()) count = a.Length();
+  if (count <= 0) return;
+  if constexpr (std::is_arithmetic_v<T>) {
+    vo_ZeroFill(static_cast<void*>(&a[0]), sizeof(T) * static_cast<size_t>(count));
+  } else {
+    for (int i = 0; i < count; ++i) a[i] = T{};
+  }
 }
 
 template <class T>

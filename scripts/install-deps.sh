@@ -17,6 +17,7 @@ packages=(
   libpq-dev postgresql
   chromium
   desktop-file-utils appstream man-db dpkg-dev
+  mesa-utils heaptrack
 )
 
 missing=()

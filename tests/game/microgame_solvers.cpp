@@ -704,8 +704,8 @@ unsigned Pad::Bit(int key) {
 void Pad::Send() {
   for (unsigned i = 0; i < std::size(kKeys); ++i) {
     const bool want = (want_ >> i) & 1u, held = (held_ >> i) & 1u;
-    if (want && !held) g_.Hold(kKeys[i]);
-    if (!want && held) g_.Release(kKeys[i]);
+    if (want && !held) host_.KeyEvent(c_VoGameEvent::KeyDown, kKeys[i]);
+    if (!want && held) host_.KeyEvent(c_VoGameEvent::KeyUp, kKeys[i]);
   }
   held_ = want_;
   want_ = 0;
@@ -719,13 +719,17 @@ Solver SolverFor(int id) {
 }
 
 float PlayStage(GameDriver& g, int limit) {
+  return PlayStage(g.host, [&g] { g.Update(); }, limit);
+}
+
+float PlayStage(VoGame& host, const std::function<void()>& update, int limit) {
   const Solver solve = SolverFor(static_cast<int>(Plr(G::kSlotGame)));
   if (solve == nullptr) return Plr(G::kSlotState);
-  Pad pad(g);
+  Pad pad(host);
   for (int n = 0; n < limit && Plr(G::kSlotState) == G::kStagePlaying; ++n) {
     solve(pad);
     pad.Send();
-    g.Update();
+    update();
   }
   pad.ReleaseAll();
   return Plr(G::kSlotState);

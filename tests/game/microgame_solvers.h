@@ -6,7 +6,12 @@
 //
 //   PlayMicrogame(g, id, difficulty);        // or any stage of a running game
 //   const float state = solvers::PlayStage(g);  // kStageWon, kStageLost, or still playing
+//
+// The controls go to whichever host runs the game: the windowless one of GameDriver, or
+// a windowed host (PlayStage with the host and the test's own update step).
 #pragma once
+
+#include <functional>
 
 #include "tests/game/game_driver.h"
 
@@ -16,7 +21,7 @@ namespace solvers {
 // the solver says which keys it wants down; the rest are released before the update.
 class Pad {
  public:
-  explicit Pad(GameDriver& g) : g_(g) {}
+  explicit Pad(VoGame& host) : host_(host) {}
   ~Pad() { ReleaseAll(); }
   Pad(const Pad&) = delete;
   Pad& operator=(const Pad&) = delete;
@@ -40,7 +45,7 @@ class Pad {
 
  private:
   static unsigned Bit(int key);
-  GameDriver& g_;
+  VoGame& host_;
   unsigned held_ = 0;
   unsigned want_ = 0;
 };
@@ -55,5 +60,7 @@ Solver SolverFor(int id);
 // it is won or lost, at most `limit` updates; every key is up again afterwards. Returns
 // the stage state.
 float PlayStage(GameDriver& g, int limit = 3000);
+// The same on any host, `update` running one update of it.
+float PlayStage(VoGame& host, const std::function<void()>& update, int limit = 3000);
 
 }  // namespace solvers

@@ -88,6 +88,37 @@ TEST_F(Bands, DrawnEarlyOrUnderANewContextTheTextureIsWhole) {
   EXPECT_EQ(TextureBytes(surface.get()), want);
 }
 
+// A surface whose bytes live in its texture only: freed once the texture is whole, read
+// back from the old context when the window is replaced, uploaded under the new one and
+// freed again; a write into it keeps the rest of the picture. Every depth, with rows
+// that are not a multiple of four bytes long.
+TEST_F(Bands, PixelsKeptInTheTextureSurviveANewContextAndAWrite) {
+  for (int depth : {1, 2, 3, 4}) {
+    SCOPED_TRACE(depth);
+    gc_root<gxtkSurface> surface = Pattern(13, 7, depth);
+    std::vector<unsigned char> want(surface->m_data, surface->m_data + 13 * 7 * depth);
+    surface->KeepPixelsInTexture();
+    EXPECT_NE(surface->m_data, nullptr);  // no texture yet
+    surface->Bind();
+    EXPECT_EQ(surface->m_data, nullptr);
+    EXPECT_EQ(TextureBytes(surface.get()), want);
+
+    host->SetDeviceWindow(kSize, kSize, VoGlfwGame::kFirstFlags);  // new window, new context
+    ASSERT_NE(surface->m_data, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(surface->m_data, surface->m_data + want.size()), want);
+    EXPECT_EQ(TextureBytes(surface.get()), want);
+    EXPECT_EQ(surface->m_data, nullptr);
+
+    if (depth == 4) {
+      const int red = static_cast<int>(0xffff0000u);
+      surface->SetSubData(2, 3, 1, 1, &red, 1);
+      const size_t at = (3 * 13 + 2) * 4;
+      want[at] = 255, want[at + 1] = 0, want[at + 2] = 0, want[at + 3] = 255;
+      EXPECT_EQ(TextureBytes(surface.get()), want);
+    }
+  }
+}
+
 TEST_F(Bands, QueuedPicturesComeBackInOrderWithWholeTextures) {
   auto fill = [](int x, int y) {
     return Rgba{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 200, static_cast<unsigned char>(x + y)};
@@ -125,8 +156,8 @@ TEST_F(Bands, QueuedPicturesComeBackInOrderWithWholeTextures) {
     ASSERT_EQ(got[i]->m_width, direct->m_width);
     ASSERT_EQ(got[i]->m_height, direct->m_height);
     const std::vector<unsigned char> want(direct->m_data, direct->m_data + n);
-    EXPECT_EQ(std::vector<unsigned char>(got[i]->m_data, got[i]->m_data + n), want);  // premultiplied once
-    EXPECT_EQ(TextureBytes(got[i].get()), want);
+    EXPECT_EQ(got[i]->m_data, nullptr);            // the texture holds the only copy
+    EXPECT_EQ(TextureBytes(got[i].get()), want);  // premultiplied once
   }
   EXPECT_FALSE(vo_graphics_TakePicture(nullptr, nullptr));
 }

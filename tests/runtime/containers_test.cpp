@@ -1,9 +1,13 @@
 // Arrays, stacks, the red-black map, the random generator, the math helpers and the
 // saturating float-to-int conversion.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "runtime/array.h"
 #include "runtime/map.h"
@@ -81,6 +85,50 @@ TEST(Arrays, MarkReachesObjectAndInterfaceElements) {
   gc_destroy_garbage();
   EXPECT_EQ(items[1]->m_id, 5);
   EXPECT_EQ(gc_find_live(reinterpret_cast<uintptr_t>(static_cast<gc_object*>(both))), both);
+}
+
+// Pages of [p, p + bytes) the kernel holds in memory.
+int ResidentPages(void* p, size_t bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> in(bytes / page);
+  if (mincore(p, bytes, in.data()) != 0) return -1;
+  int n = 0;
+  for (unsigned char c : in) n += c & 1;
+  return n;
+}
+
+// Cleared blocks read zero from the first byte to the last, the bytes around them stay,
+// and a large block's whole pages leave memory instead of being written.
+TEST(Arrays, ZeroFillClearsExactlyAndReleasesWholePages) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t blockBytes = 8 * kZeroFillPagesFrom;
+  void* block = mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  unsigned char* bytes = static_cast<unsigned char*>(block);
+  for (size_t length : {size_t{100}, kZeroFillPagesFrom - 1, kZeroFillPagesFrom, 4 * kZeroFillPagesFrom + 3}) {
+    SCOPED_TRACE(length);
+    std::memset(bytes, 0xab, blockBytes);
+    const size_t from = 37;  // neither end on a page boundary
+    vo_ZeroFill(bytes + from, length);
+    size_t wrong = 0;
+    for (size_t i = 0; i < from + length + 64; ++i) wrong += bytes[i] != (i >= from && i < from + length ? 0 : 0xab);
+    EXPECT_EQ(wrong, 0u);
+  }
+  // Every whole page inside a fill is given back: none is resident afterwards, while the
+  // written page before it is.
+  std::memset(bytes, 0xab, blockBytes);
+  vo_ZeroFill(bytes + page, 4 * kZeroFillPagesFrom);
+  EXPECT_EQ(ResidentPages(bytes + page, 4 * kZeroFillPagesFrom), 0);
+  EXPECT_EQ(ResidentPages(bytes, page), 1);
+
+  // An array's clear goes the same way: a big number array cleared is all zero.
+  Array<float> a(static_cast<int>(kZeroFillPagesFrom));
+  for (float& v : a) v = 2.5f;
+  ClearElements(a, a.Length() - 1);
+  EXPECT_EQ(a[0], 0.0f);
+  EXPECT_EQ(a[a.Length() - 2], 0.0f);
+  EXPECT_EQ(a[a.Length() - 1], 2.5f);
+  munmap(block, blockBytes);
 }
 
 TEST(Stacks, GrowthLengthAndClear) {
