@@ -410,6 +410,9 @@ class GatedStore final : public scores::ScoreStore {
   }
   std::string LastError() override { return inner_.LastError(); }
   int SchemaVersion() override { return inner_.SchemaVersion(); }
+  bool RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) override {
+    return inner_.RemovePlayer(identity, removed);
+  }
 
   void Open() {
     {
