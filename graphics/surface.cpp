@@ -216,7 +216,7 @@ void gxtkSurface::AdoptTexture(unsigned texture, int seq, int texWidth, int texH
 
 void gxtkSurface::KeepPixelsInTexture() {
   m_keepInTexture = true;
-  glfwBeforeContextLoss = &gxtkSurface::RestoreAllPixels;
+  voBeforeContextLoss = &gxtkSurface::RestoreAllPixels;
   DropPixelsIfWhole();
 }
 

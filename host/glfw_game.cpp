@@ -15,7 +15,7 @@
 extern char** environ;
 
 int glfwGraphicsSeq = 0;
-void (*glfwBeforeContextLoss)() = nullptr;
+void (*voBeforeContextLoss)() = nullptr;
 
 VoGlfwGame* VoGlfwGame::_glfwGame = nullptr;
 
@@ -126,9 +126,9 @@ void VoGlfwGame::SetDeviceWindow(int width, int height, int flags) {
     if (m_window) {
         ReleaseHeldKeys();
         m_glWorker.Stop();  // its context shares this window's
-        if (glfwBeforeContextLoss) {
+        if (voBeforeContextLoss) {
             glfwMakeContextCurrent(m_window);
-            glfwBeforeContextLoss();
+            voBeforeContextLoss();
         }
         glfwDestroyWindow(m_window);
         m_window = nullptr;

@@ -16,7 +16,7 @@ extern int glfwGraphicsSeq;
 // Run, when set, just before a window and its context are destroyed, with that context
 // current: objects that exist only in it (textures holding the only copy of a picture)
 // are saved here. Set by the graphics layer; null: nothing to save.
-extern void (*glfwBeforeContextLoss)();
+extern void (*voBeforeContextLoss)();
 
 // Bits of the flags argument of SetDeviceWindow.
 struct VoWindowFlags {
