@@ -39,6 +39,7 @@
 #include "server/protocol.h"
 #include "server/score_server.h"
 #include "server/sqlite_store.h"
+#include "tests/support/closed_port.h"  // FreePort
 #include "tests/support/haproxy.h"           // the shipped balancer in front of two servers
 #include "tests/support/postgres_cluster.h"  // the private PostgreSQL
 
@@ -140,22 +141,6 @@ void Print(const char* what, const Phase& p) {
               Percentile(p.latenciesMs, 0.99), p.ok ? 1e6 * p.cpuSeconds / static_cast<double>(p.ok) : 0);
 }
 
-// A free port of 127.0.0.1 for nginx: bound to port 0, read back, released.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
 // nginx in the foreground, with two workers (one per core of the machines this runs
 // on), answering /Scores.php from a file; stopped by the destructor.
 class Nginx {
@@ -163,7 +148,7 @@ class Nginx {
   Nginx(const std::string& dir, const std::string& text, int backlog) : dir_(dir) {
     std::ofstream(dir + "/answer.txt", std::ios::binary) << text;
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
-      port_ = FreePort();
+      port_ = testsupport::FreePort();
       std::ofstream conf(dir + "/nginx.conf");
       conf << "daemon off;\nworker_processes 2;\npid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log;\n"
            << (::geteuid() == 0 ? "user root;\n" : "") << "events { worker_connections 1024; }\n"
@@ -301,7 +286,7 @@ int main(int argc, char** argv) {
   }
   // haproxy in front of the last two, once its health checks pass.
   std::unique_ptr<balancertest::Haproxy> balancer;
-  const int balancerPort = withPostgres ? FreePort() : -1;
+  const int balancerPort = withPostgres ? testsupport::FreePort() : -1;
   if (withPostgres) {
     const std::string config =
         balancertest::ShippedConfig(SKARNEL_BALANCER_CONFIG, balancerPort, {servers[4]->Port(), servers[5]->Port()});

@@ -178,6 +178,19 @@ bool SqliteStore::Fail() {
   return false;
 }
 
+bool SqliteStore::Finish(bool ok) {
+  if (ok) {
+    Reset r(commit_);
+    ok = StepDone(commit_);
+  }
+  if (!ok) {
+    lastError_ = sqlite3_errmsg(db_);
+    Reset rb(rollback_);
+    StepDone(rollback_);
+  }
+  return ok;
+}
+
 bool SqliteStore::Configure(std::string* error) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // WAL: readers never wait for the writer; NORMAL syncs at checkpoints, which keeps
@@ -353,16 +366,7 @@ bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
     refreshed = ReadBoardsInto(game);
     if (refreshed) cachedDataVersion_ = version;
   }
-  if (ok) {
-    Reset r(commit_);
-    ok = StepDone(commit_);
-  }
-  if (!ok) {
-    lastError_ = sqlite3_errmsg(db_);
-    Reset rb(rollback_);
-    StepDone(rollback_);
-    return false;
-  }
+  if (!Finish(ok)) return false;
   if (refreshed) cachedGame_ = batch.front()->submission->game;
   return true;
 }
@@ -533,16 +537,8 @@ bool SqliteStore::RemovePlayer(const std::string& identity, std::vector<RemovedR
     Reset r(*step);
     ok = BindText(step->get(), 1, identity) && StepDone(*step);
   }
-  if (ok) {
-    Reset r(commit_);
-    ok = StepDone(commit_);
-  }
-  if (!ok) {
-    lastError_ = sqlite3_errmsg(db_);
-    Reset rb(rollback_);
-    StepDone(rollback_);
-    removed->clear();
-  }
+  ok = Finish(ok);
+  if (!ok) removed->clear();
   return ok;
 }
 

@@ -63,6 +63,9 @@ class SqliteStore final : public ScoreStore {
   bool Prepare(std::string* error);
   bool Exec(const char* sql);
   bool Fail();
+  // Ends the open write transaction: commits it when `ok`, else (or when the commit
+  // fails) rolls it back and keeps the error; true when it was committed.
+  bool Finish(bool ok);
   // The boards are kept in memory between reads: a submission re-reads only the boards
   // it touched, and a commit by another connection (another server process on the same
   // file) sends the next read to the database for everything.

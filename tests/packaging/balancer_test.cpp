@@ -27,6 +27,7 @@
 
 #include "tests/server/program.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/closed_port.h"  // FreePort
 #include "tests/support/haproxy.h"
 
 namespace {
@@ -45,22 +46,6 @@ constexpr auto kRecovery = seconds(2);  // after the database is back, every ans
 constexpr auto kAnswerLimit = seconds(15);
 constexpr auto kStartLimit = seconds(20);
 
-// A free port of 127.0.0.1, for a process that is started again on the same one.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
 struct Answer {
   Clock::time_point sent, answered;
   int status;
@@ -75,9 +60,9 @@ class BalancerTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(cluster_.Create(&error)) << error;
     ASSERT_TRUE(cluster_.CreateDatabase("balanced", &error)) << error;
-    ports_[0] = FreePort();
-    ports_[1] = FreePort();
-    front_ = FreePort();
+    ports_[0] = testsupport::FreePort();
+    ports_[1] = testsupport::FreePort();
+    front_ = testsupport::FreePort();
   }
 
   // An instance on its fixed port, trusting the balancer on 127.0.0.1.
