@@ -305,10 +305,12 @@ TEST(Random, FirstDrawsAfterSeed1234) {
   const float first = vo_random_Rnd();
   EXPECT_EQ(static_cast<uint32_t>(vo_random_Seed), 3067928073u);
   EXPECT_EQ(first, static_cast<float>(3067928073u >> 8) / 16777216.0f);
+  // The scaled draws are the same formula on the same draw; whether the compiler fuses
+  // the multiply and add may change the last bit, so they are compared within a few ulps.
   vo_random_Seed = kRandomInitialSeed;
-  EXPECT_EQ(vo_random_Rnd2(10, 20), first * 10 + 10);
+  EXPECT_FLOAT_EQ(vo_random_Rnd2(10, 20), first * 10 + 10);
   vo_random_Seed = kRandomInitialSeed;
-  EXPECT_EQ(vo_random_Rnd3(4), first * 4);
+  EXPECT_FLOAT_EQ(vo_random_Rnd3(4), first * 4);
   vo_random_Seed = -1;  // wraps modulo 2^32 and stays in [0, 1)
   const float r = vo_random_Rnd();
   EXPECT_GE(r, 0.0f);
