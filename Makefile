@@ -20,7 +20,7 @@ export CCACHE_NOHASHDIR ?= 1
 export CCACHE_SLOPPINESS ?= include_file_mtime,include_file_ctime,time_macros
 
 .PHONY: all deps build play serve install package package-check test test-release test-asan test-tsan \
-        asan-build tsan-build test-balancer fuzz fuzz-gate soak bench data-preview clean
+        asan-build tsan-build fuzz fuzz-gate soak bench data-preview clean
 
 all: build
 
@@ -102,11 +102,6 @@ test-tsan: tsan-build
 	    for f in $(TSAN_REPORTS)/*; do echo "== $$f"; head -n 60 "$$f"; done; \
 	    echo "ThreadSanitizer: $$(ls $(TSAN_REPORTS) | wc -l) process(es) reported, see $(TSAN_REPORTS)"; status=1; \
 	  fi; exit $$status
-
-# Two instances on one PostgreSQL behind the shipped haproxy configuration, an instance
-# killed and the database stopped while clients submit (not part of `make test`).
-test-balancer: build
-	cd $(BUILD)/bin && ./balancer_tests --gtest_also_run_disabled_tests
 
 # The monkey soak at full length: SOAK_STAGES stages of the real game with seeded random
 # input on the windowless host (a short run of the same test is part of `make test`).

@@ -86,10 +86,7 @@ std::string Identity(int client) {
   return id;
 }
 
-// Kept out of the ordinary suite (make test-balancer runs it): in two runs out of six,
-// both instances stopped answering their health checks about three seconds after the
-// database came back, and stayed so until the run ended; that fault is still open.
-TEST_F(BalancerTest, DISABLED_KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmission) {
+TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmission) {
   auto first = StartInstance(0);
   if (first->output.find("listening on") == std::string::npos) {
     if (first->output.find("trust-proxy") != std::string::npos) {

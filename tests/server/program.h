@@ -1,6 +1,9 @@
 // The skarnel-scores program of the build, started with its output (standard output
-// and error) in a pipe the test reads.
+// and error) in a scratch file the test reads.
 #pragma once
+
+#include <stdlib.h>  // mkstemp
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,16 +18,31 @@ inline std::string ProgramPath() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "skarnel-scores").string();
 }
 
-// The program with its standard error (and output) in a pipe.
+// The program with its standard output and error in a file of its own, read by the
+// waits: a server logs a line per request for as long as it runs, and into a pipe
+// read only during the waits it would block once the pipe is full.
 class Program {
  public:
   explicit Program(std::vector<std::string> args) {
     args.insert(args.begin(), ProgramPath());
+    std::string pattern = (std::filesystem::temp_directory_path() / "skarnel-scores-log-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+      ::close(fd);
+      log_ = pattern;
+    }
     testsupport::ChildOptions options;
-    options.captureOutput = true;
-    options.captureErrors = true;
+    options.outputFile = log_;
+    options.errorsToFile = true;
+    if (log_.empty()) options.captureOutput = options.captureErrors = true;
     process_.Start(std::move(args), options);
   }
+  ~Program() {
+    process_.Stop(SIGKILL);
+    if (!log_.empty()) ::unlink(log_.c_str());
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   // Reads output until it contains `what` or the deadline passes.
   bool WaitFor(const std::string& what, std::chrono::seconds limit = std::chrono::seconds(10)) {
@@ -45,6 +63,7 @@ class Program {
   std::string output;
 
  private:
+  std::string log_;
   testsupport::ChildProcess process_;
 };
 

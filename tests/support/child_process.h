@@ -28,6 +28,10 @@ struct ChildOptions {
   bool captureOutput = false;  // standard output into ChildProcess::output
   bool captureErrors = false;  // standard error into ChildProcess::output
   std::string outputFile;    // standard output into this file (standard error dropped)
+  // With outputFile: standard error into the same file too. A program that writes for
+  // as long as it runs (a server's request log) must not write into a pipe nobody
+  // reads between waits: once the pipe is full, its writes block.
+  bool errorsToFile = false;
 };
 
 class ChildProcess {
@@ -41,6 +45,7 @@ class ChildProcess {
   bool Start(std::vector<std::string> args, const ChildOptions& options = {}) {
     Stop(SIGKILL);
     output.clear();
+    outputFile_.clear();
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -53,8 +58,14 @@ class ChildProcess {
     if (options.captureOutput) posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     if (options.captureErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     if (!options.outputFile.empty()) {
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputFile.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+      if (options.errorsToFile) {
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+      } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+      }
+      outputFile_ = options.outputFile;
     }
     if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
     const int rc = options.searchPath ? posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ)
@@ -71,11 +82,12 @@ class ChildProcess {
     return true;
   }
 
-  // Reads the captured output until pred(output) holds; false after `seconds`, or when
-  // the output ended without it.
+  // Reads the captured output (or the output file) until pred(output) holds; false
+  // after `seconds`, or when the output ended without it.
   template <class Pred>
   bool WaitFor(Pred pred, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    if (!outputFile_.empty()) return WaitForFile(pred, end);
     while (!pred(output)) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
       if (left <= 0 || out_ < 0) return false;
@@ -130,6 +142,30 @@ class ChildProcess {
   std::string output;  // what was read so far
 
  private:
+  // WaitFor on an output file: what the file holds is read again every few
+  // milliseconds; the output has ended once the program has.
+  template <class Pred, class TimePoint>
+  bool WaitForFile(Pred pred, TimePoint end) {
+    for (;;) {
+      siginfo_t info{};
+      const bool ended = pid_ <= 0 || ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                         info.si_pid != 0;
+      ReadOutputFile();
+      if (pred(output)) return true;
+      if (ended || std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  void ReadOutputFile() {
+    const int fd = ::open(outputFile_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    output = std::move(all);
+  }
+
   void CloseOutput() {
     if (out_ >= 0) ::close(out_);
     out_ = -1;
@@ -137,6 +173,7 @@ class ChildProcess {
 
   pid_t pid_ = -1;
   int out_ = -1;
+  std::string outputFile_;  // where the output goes, when not into the pipe
 };
 
 // Runs a tool found on the path to its end, in `cwd` when one is given; its exit
