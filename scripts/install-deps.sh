@@ -18,6 +18,7 @@ packages=(
   chromium
   desktop-file-utils appstream man-db dpkg-dev
   mesa-utils heaptrack
+  haproxy nginx-light prometheus
 )
 
 missing=()
@@ -35,5 +36,14 @@ echo "Installing missing packages: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# Servers among the packages (PostgreSQL, haproxy, nginx, Prometheus) are not started by
+# their install: the tests and benchmarks start private instances of their own, and a
+# machine-wide one would only hold a port. An existing policy is left as it is.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "${policy}" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "${policy}" >/dev/null
+  $sudo chmod 755 "${policy}"
+  trap '$sudo rm -f "${policy}"' EXIT
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
