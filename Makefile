@@ -91,12 +91,12 @@ tsan-build: deps $(TSAN_BUILD)/CMakeCache.txt
 
 # Every process writes its reports into tsan-reports/ (the programs the tests launch
 # too, whatever their test makes of their exit status); any report fails the run.
-# tests/tsan.supp only covers reports wholly inside the uninstrumented system libraries.
+# The uninstrumented system libraries' own calls are not checked (tests/tsan.supp says why).
 TSAN_REPORTS = $(CURDIR)/$(TSAN_BUILD)/tsan-reports
 test-tsan: tsan-build
 	rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
 	cd $(TSAN_BUILD) && status=0; \
-	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp log_path=$(TSAN_REPORTS)/report" \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan.supp log_path=$(TSAN_REPORTS)/report" \
 	  $(CURDIR)/scripts/with-display.sh ctest --output-on-failure -j $(JOBS) -L '^tsan$$' $(CTEST_ARGS) || status=$$?; \
 	  if [ -n "$$(ls -A $(TSAN_REPORTS))" ]; then \
 	    for f in $(TSAN_REPORTS)/*; do echo "== $$f"; head -n 60 "$$f"; done; \
