@@ -357,16 +357,31 @@ TEST_F(PostgresTest, APoolOfDeadConnectionsCostsNoFailedRequest) {
   std::string error;
   auto store = scores::PostgresStore::Open(uri_, kConnections, &error);
   ASSERT_TRUE(store) << error;
+  // Every connection of the pool opened and in use at once: the submitters of one
+  // player wait on its row, which another session holds, so each keeps its own
+  // connection until the row is let go.
+  Submission held = Player("20240309140507100", "before");
+  held.scores[0] = {100, 1};
+  ASSERT_TRUE(store->Submit(held, 1, nullptr)) << store->LastError();
+  PGconn* holder = PQconnectdb(uri_.c_str());
+  PQclear(PQexec(holder, "BEGIN"));
+  PQclear(PQexec(holder, ("SELECT 1 FROM scores WHERE identity = '" + held.identity + "' FOR UPDATE").c_str()));
   std::vector<std::thread> threads;
-  for (int i = 0; i < kConnections * 2; ++i) {
+  for (int i = 0; i < kConnections; ++i) {
     threads.emplace_back([&, i] {
-      Submission s = Player("2024030914050" + std::to_string(7100 + i), "before");
-      s.scores[0] = {100 + i, 1};
-      EXPECT_TRUE(store->Submit(s, 1, nullptr));
+      Submission s = held;
+      s.scores[0] = {101 + i, 1};
+      EXPECT_TRUE(store->Submit(s, 1, nullptr)) << store->LastError();
     });
   }
+  const auto allOpen = std::chrono::steady_clock::now() + kShowsWithin;
+  while (PoolBackends().size() < static_cast<std::size_t>(kConnections) && std::chrono::steady_clock::now() < allOpen) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(PoolBackends().size(), static_cast<std::size_t>(kConnections));
+  PQclear(PQexec(holder, "ROLLBACK"));
+  PQfinish(holder);
   for (std::thread& t : threads) t.join();
-  EXPECT_GE(PoolBackends().size(), 2u);
 
   ASSERT_TRUE(cluster->Stop()) << cluster->Log();
   ASSERT_TRUE(cluster->Start()) << cluster->Log();
