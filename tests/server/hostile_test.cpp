@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,8 @@ struct HostileCase {
   // Checks what the hostile clients received, when it matters.
   std::function<void(Crowd&)> check;
 };
+// Shown by name, not as the bytes of the functions (CTest lists every case with it).
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Ranges(int n) {
   std::string r = "Range: bytes=0-";
