@@ -1,21 +1,26 @@
 // The SQLite score store alone, without HTTP: N threads submit fresh players as fast
-// as they can, once with group commit (submissions that arrive during a write share
-// the next transaction) and once with one transaction per submission, in alternating
-// rounds so that a machine's changing load falls on both alike. Prints submissions a
+// as they can, once with group commit (through the server's batcher: what arrives
+// during a write shares the next transaction, on one store thread) and once with one
+// transaction per submission (each thread calls the store itself, one after the
+// other), in alternating rounds so that a machine's changing load falls on both alike. Prints submissions a
 // second and the 99th percentile of a submission's time per round, then the medians.
 //
 //   bench_store [SECONDS_PER_ROUND [THREADS [ROUNDS]]]   (default 3 16 4)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "server/sqlite_store.h"
+#include "server/submission_batcher.h"
+#include "server/worker_pool.h"
 
 namespace {
 
@@ -38,7 +43,26 @@ Figures RunRound(bool groupCommit, double seconds, int threads, int round) {
       std::fprintf(stderr, "bench_store: %s\n", error.c_str());
       std::exit(1);
     }
-    store->SetGroupCommit(groupCommit);
+    scores::WorkerPool pool(1, 256);
+    scores::SubmissionBatcher batcher(*store, pool, 256);
+    // A submission through the batcher, waited for as the HTTP side's session would.
+    auto viaBatcher = [&](const scores::Submission& s, std::int64_t now, scores::ScoreStore::Snapshot* after) {
+      std::mutex m;
+      std::condition_variable cv;
+      bool done = false, ok = false;
+      if (!batcher.TryAdd(s, now, [&](bool stored, scores::ScoreStore::Snapshot boards) {
+            std::lock_guard<std::mutex> lock(m);
+            ok = stored;
+            *after = std::move(boards);
+            done = true;
+            cv.notify_one();
+          })) {
+        return false;
+      }
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return done; });
+      return ok;
+    };
     std::atomic<bool> stop{false};
     std::vector<std::vector<double>> times(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
@@ -55,7 +79,8 @@ Figures RunRound(bool groupCommit, double seconds, int threads, int round) {
           s.scores[3 + t % 14] = {1 + i, 2};
           scores::ScoreStore::Snapshot after;
           const auto start = Clock::now();
-          if (!store->Submit(s, i, &after) || !after) {
+          const bool ok = groupCommit ? viaBatcher(s, i, &after) : store->Submit(s, i, &after);
+          if (!ok || !after) {
             std::fprintf(stderr, "bench_store: a submission failed: %s\n", store->LastError().c_str());
             std::exit(1);
           }

@@ -33,6 +33,7 @@
 #include "server/log.h"
 #include "server/metrics.h"
 #include "server/page.h"
+#include "server/submission_batcher.h"
 #include "server/worker_pool.h"
 
 namespace scores {
@@ -280,25 +281,45 @@ class ScoreServer::Http {
     return Answer{200, "application/json", RenderJson(*boards)};
   }
 
-  Answer Submit(const std::string& target) {
+  // The submission in a request target, decoded and validated; false with the answer
+  // to give when it is refused. Pure work on the request's bytes, bounded by their
+  // length: it runs on the I/O thread.
+  bool Decode(std::string_view target, Submission* s, Answer* refused) const {
     const std::size_t q = target.find('?');
-    const std::string_view query = q == std::string::npos ? std::string_view() : std::string_view(target).substr(q + 1);
+    const std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
     std::string_view gameField, payload;
     if (!QueryValue(query, "Game", &gameField) || !QueryValue(query, "Score", &payload)) {
-      return Plain(400, "expected one Game and one Score");
+      *refused = Plain(400, "expected one Game and one Score");
+      return false;
     }
-    if (ParseGameField(gameField) != kGameNumber) return Plain(400, "unknown game");
-    Submission s;
+    if (ParseGameField(gameField) != kGameNumber) {
+      *refused = Plain(400, "unknown game");
+      return false;
+    }
     std::string reason;
-    if (!DecodeSubmission(payload, kGameNumber, steps_, &s, &reason)) return Plain(400, "rejected: " + reason);
-    ScoreStore::Snapshot boards;
-    if (!store_.Submit(s, clock_.NowMs(), &boards) || !boards) {
+    if (!DecodeSubmission(payload, kGameNumber, steps_, s, &reason)) {
+      *refused = Plain(400, "rejected: " + reason);
+      return false;
+    }
+    return true;
+  }
+
+  // What the store made of a submission, as the answer.
+  Answer Stored(bool ok, const ScoreStore::Snapshot& boards) {
+    if (!ok || !boards) {
       metrics_.StoreError();
       Log("storing a submission failed: " + store_.LastError());
       return Unavailable();
     }
     metrics_.SubmissionStored();
-    return Answer{200, "text/plain; charset=us-ascii", FormatAnswer(*boards)};
+    // The submissions of one batch share their boards: the text is made once for them.
+    thread_local ScoreStore::Snapshot formattedBoards;
+    thread_local std::string formatted;
+    if (formattedBoards != boards) {
+      formatted = FormatAnswer(*boards);
+      formattedBoards = boards;
+    }
+    return Answer{200, "text/plain; charset=us-ascii", formatted};
   }
 
   ScoreStore& store_;
@@ -316,9 +337,11 @@ class ScoreServer::Http {
   asio::strand<asio::io_context::executor_type> acceptStrand_{io_.get_executor()};
   tcp::acceptor acceptor_{acceptStrand_};
   asio::steady_timer acceptBackoff_{acceptStrand_};
+  tcp::endpoint acceptedPeer_;  // filled by each accept, read in OnAccept on the strand
   bool backingOff_ = false;  // one log line per series of descriptor shortages
   int port_ = 0;
   WorkerPool pool_{options_.workers, options_.queue};
+  SubmissionBatcher batcher_{store_, pool_, options_.queue};
 
   std::mutex stopMutex_;
   std::atomic<bool> running_{false}, stopping_{false}, failed_{false};
@@ -345,7 +368,6 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
   }
 
   void Start() {
-    stream_.socket().set_option(tcp::no_delay(true));
     // One deadline for the whole head: a trickling client does not earn more time.
     stream_.expires_after(std::chrono::seconds(http_.options_.readTimeoutSeconds));
     http::async_read_header(stream_, buffer_, head_,
@@ -420,13 +442,42 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
           Finish(route_, Plain(429, "too many submissions, try again later"));
           return;
         }
-        Offload([&http = http_, target = head_.target] { return http.Submit(target); });
+        Submit();
         return;
       case Route::kPage:
       case Route::kJson:
         Offload([&http = http_, route = route_] { return http.Read(route); });
         return;
     }
+  }
+
+  // Decodes the submission here, then hands it to the store: gathered into the next
+  // batch when the store writes batches, else on a store thread of its own.
+  void Submit() {
+    Submission s;
+    Answer refused;
+    if (!http_.Decode(head_.target, &s, &refused)) {
+      Finish(route_, std::move(refused));
+      return;
+    }
+    const std::int64_t now = http_.clock_.NowMs();
+    if (!http_.store_.PrefersBatches()) {
+      Offload([&http = http_, s = std::move(s), now] {
+        ScoreStore::Snapshot boards;
+        const bool ok = http.store_.Submit(s, now, &boards);
+        return http.Stored(ok, boards);
+      });
+      return;
+    }
+    phase_ = Phase::kStore;
+    auto self = shared_from_this();
+    auto guard = asio::make_work_guard(Executor());
+    const bool queued = http_.batcher_.TryAdd(std::move(s), now, [self, guard](bool ok, ScoreStore::Snapshot boards) mutable {
+      Answer a = self->http_.Stored(ok, boards);
+      asio::post(self->Executor(), [self, a = std::move(a)]() mutable { self->Finish(self->route_, std::move(a)); });
+      guard.reset();
+    });
+    if (!queued) Finish(route_, Unavailable("server busy, try again later"));
   }
 
   // Runs `job` on the store pool and answers with its result on this strand; 503 at
@@ -489,12 +540,24 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
     out_ = Serialize(answer, withBody_);
     stream_.expires_after(std::chrono::seconds(http_.options_.writeTimeoutSeconds));
     asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this()](const error_code& ec, std::size_t) {
-      if (!ec) self->Linger();
+      if (!ec) self->Close();
     });
   }
 
-  // Half-closes and reads what the client still sends until it closes too: closing
-  // with unread bytes would reset the connection and could destroy the answer.
+  // Closing with unread bytes would reset the connection and could destroy the answer
+  // before the client reads it: with bytes left over (a body, garbage, a pipelined
+  // request) the connection lingers; a client that sent only its head is closed at once.
+  void Close() {
+    error_code ec;
+    const std::size_t waiting = stream_.socket().available(ec);
+    if (buffer_.size() > 0 || waiting > 0 || ec) {
+      Linger();
+      return;
+    }
+    stream_.socket().close(ec);
+  }
+
+  // Half-closes and reads what the client still sends until it closes too.
   void Linger() {
     phase_ = Phase::kLinger;
     out_.clear();
@@ -530,7 +593,8 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
 };
 
 void ScoreServer::Http::Accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [this](const error_code& ec, tcp::socket socket) {
+  // The peer's address comes with the accept itself.
+  acceptor_.async_accept(asio::make_strand(io_), acceptedPeer_, [this](const error_code& ec, tcp::socket socket) {
     OnAccept(ec, std::move(socket));
   });
 }
@@ -565,10 +629,8 @@ void ScoreServer::Http::OnAccept(const error_code& ec, tcp::socket socket) {
     return;
   }
   backingOff_ = false;
-  error_code peerError;
-  const tcp::endpoint remote = socket.remote_endpoint(peerError);
-  if (!peerError) {
-    const asio::ip::address peer = Unmapped(remote.address());
+  {
+    const asio::ip::address peer = Unmapped(acceptedPeer_.address());
     std::string key = AddressKey(peer);
     const bool exempt = trustProxy_ && peer == *trustProxy_;
     if (connections_.Acquire(key, exempt)) {

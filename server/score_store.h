@@ -25,6 +25,23 @@ class ScoreStore {
   // receives the boards of the submission's game as they stand with it. False when
   // the database failed; nothing of the submission is kept then.
   virtual bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) = 0;
+  // One submission of a batch, and what became of it.
+  struct BatchEntry {
+    const Submission* submission = nullptr;
+    std::int64_t nowMs = 0;
+    bool ok = false;    // stored
+    Snapshot after;     // the boards of its game with it; null when they could not be read
+  };
+  // Files several submissions, each as Submit would, and fills in each entry's outcome;
+  // one failing submission does not fail the others. A backend that writes through
+  // one connection (SQLite) writes them in one transaction; the others submit each in
+  // turn.
+  virtual void SubmitBatch(std::vector<BatchEntry>& batch) {
+    for (BatchEntry& e : batch) e.ok = Submit(*e.submission, e.nowMs, &e.after);
+  }
+  // True when one SubmitBatch costs less than the same submissions made concurrently:
+  // the HTTP side then gathers what arrives into batches on one store thread.
+  virtual bool PrefersBatches() const { return false; }
   // The boards of one game: best first, ties to the player who reached that score
   // first. Null when the database failed.
   virtual Snapshot CurrentBoards(int game) = 0;

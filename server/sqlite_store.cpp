@@ -22,8 +22,6 @@ constexpr long long kWalSizeLimitBytes = 16LL * 1024 * 1024;
 constexpr long long kWalFrameBytes = 4096 + 24;  // a page of the default size and its frame header
 constexpr int kRestartWaitMs = 100;  // how long a restarting checkpoint waits for the writer
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
-constexpr int kMaxExtraBatches = 3;  // batches a writer takes on after its own
-constexpr std::size_t kGatherBelow = 4;  // a writer with fewer pending lets others in first
 
 // The schema, one step per entry, applied in order inside one transaction; a step is
 // never changed once released, later changes are new steps.
@@ -256,77 +254,62 @@ bool SqliteStore::Prepare(std::string* error) {
 }
 
 bool SqliteStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) {
+  std::vector<BatchEntry> batch(1);
+  batch[0].submission = &s;
+  batch[0].nowMs = nowMs;
+  SubmitBatch(batch);
+  if (after) *after = batch[0].after;
+  return batch[0].ok;
+}
+
+void SqliteStore::SubmitBatch(std::vector<BatchEntry>& batch) {
+  if (batch.empty()) return;
+  std::vector<BatchEntry*> entries;
+  entries.reserve(batch.size());
+  for (BatchEntry& e : batch) {
+    e.ok = false;
+    e.after = nullptr;
+    entries.push_back(&e);
+  }
   std::unique_lock<std::mutex> lock(mutex_);
-  Pending job(&s, nowMs);
-  pending_.push_back(&job);
-  job.wake.wait(lock, [&] { return job.done || !writing_; });
-  if (!job.done) {
-    // This thread writes everything pending, its own submission among it, and then
-    // what arrived meanwhile, without waking another thread first: a few batches at
-    // most, so that its own answer is not held back long.
-    writing_ = true;
-    if (groupCommit_ && pending_.size() < kGatherBelow) {
-      // Let the threads that are about to submit get here first: on a busy server one
-      // transaction then carries several submissions, on an idle one this costs
-      // nothing.
-      lock.unlock();
-      std::this_thread::yield();
-      lock.lock();
-    }
-    for (int round = 0; round <= kMaxExtraBatches && !pending_.empty(); ++round) {
-      std::vector<Pending*> batch;
-      if (groupCommit_) {
-        batch.swap(pending_);
-      } else if (round == 0) {
-        // One transaction per submission: this thread writes its own alone.
-        batch.push_back(&job);
-        pending_.erase(std::find(pending_.begin(), pending_.end(), &job));
-      } else {
-        break;
-      }
-      lock.unlock();
-      bool ok = WriteBatch(batch);
-      if (!ok && batch.size() > 1) {
-        // One bad apple must not fail the others: each alone, then.
-        for (Pending* p : batch) p->ok = WriteBatch({p});
-      } else {
-        for (Pending* p : batch) p->ok = ok;
-      }
-      // The copy is made before taking the mutex, which new submitters need to queue.
-      Snapshot boards = cachedGame_ >= 0 ? std::make_shared<const scores::Boards>(cache_) : nullptr;
-      lock.lock();
-      if (boards) {
-        published_ = std::move(boards);
-        publishedGame_ = cachedGame_;
-      }
-      // Each waiter is woken alone, and only once its submission is written. The
-      // waiter cannot return before this thread lets go of the mutex, so its wake-up
-      // is still there to be signalled.
-      for (Pending* p : batch) {
-        p->done = true;
-        if (cachedGame_ == p->submission->game) p->after = published_;
-        if (p != &job) p->wake.notify_one();
-      }
-    }
-    writing_ = false;
-    // Whoever waits next takes the connection: the first pending submission, which
-    // then writes the others too, and every reader.
-    if (!pending_.empty()) pending_.front()->wake.notify_one();
-    if (readers_ > 0) idle_.notify_all();
+  AwaitConnection(lock);
+  writing_ = true;
+  lock.unlock();
+  // The connection is this thread's until writing_ is cleared; readers meanwhile get
+  // the published boards.
+  const bool ok = WriteBatch(entries);
+  if (!ok && entries.size() > 1) {
+    // One bad submission must not fail the others: each alone, then.
+    for (BatchEntry* e : entries) e->ok = WriteBatch({e});
+  } else {
+    for (BatchEntry* e : entries) e->ok = ok;
   }
-  if (after) {
-    // A batch whose refresh failed leaves the snapshot to a read of the database, never
-    // to the published boards, which may be older than this submission.
-    if (job.ok && !job.after) job.after = ReadCurrent(s.game, lock);
-    *after = job.after;
+  // The copy is made before taking the mutex, which readers need.
+  Snapshot boards = cachedGame_ >= 0 ? std::make_shared<const scores::Boards>(cache_) : nullptr;
+  lock.lock();
+  if (boards) {
+    published_ = std::move(boards);
+    publishedGame_ = cachedGame_;
   }
-  return job.ok;
+  writing_ = false;
+  for (BatchEntry* e : entries) {
+    if (!e->ok) continue;
+    if (cachedGame_ == e->submission->game) {
+      e->after = published_;
+    } else {
+      // The boards were not read back with the write (another connection had made the
+      // cache stale, or the batch held several games): read from the database, never
+      // the published boards, which may be older than this submission.
+      e->after = ReadCurrent(e->submission->game, lock);
+    }
+  }
+  if (waiting_ > 0) idle_.notify_all();
 }
 
 void SqliteStore::AwaitConnection(std::unique_lock<std::mutex>& lock) {
-  ++readers_;
+  ++waiting_;
   idle_.wait(lock, [this] { return !writing_; });
-  --readers_;
+  --waiting_;
 }
 
 void SqliteStore::Publish() {
@@ -334,7 +317,7 @@ void SqliteStore::Publish() {
   publishedGame_ = cachedGame_;
 }
 
-bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
+bool SqliteStore::WriteBatch(const std::vector<BatchEntry*>& batch) {
   {
     Reset r(begin_);
     if (!StepDone(begin_)) return Fail();
@@ -355,7 +338,7 @@ bool SqliteStore::WriteBatch(const std::vector<Pending*>& batch) {
   }
   cachedGame_ = -1;  // until the refresh below is committed
   bool ok = true;
-  for (const Pending* p : batch) ok = ok && WriteOne(*p->submission, p->nowMs);
+  for (const BatchEntry* e : batch) ok = ok && WriteOne(*e->submission, e->nowMs);
   // A cache that another connection made stale is read again whole, still inside the
   // transaction: every submitter's answer then holds its own score, whoever else
   // wrote before.
@@ -395,14 +378,14 @@ bool SqliteStore::WriteOne(const Submission& s, std::int64_t nowMs) {
   return true;
 }
 
-bool SqliteStore::OneGame(const std::vector<Pending*>& batch) {
-  for (const Pending* p : batch) {
-    if (p->submission->game != batch.front()->submission->game) return false;
+bool SqliteStore::OneGame(const std::vector<BatchEntry*>& batch) {
+  for (const BatchEntry* e : batch) {
+    if (e->submission->game != batch.front()->submission->game) return false;
   }
   return true;
 }
 
-bool SqliteStore::Refresh(const std::vector<Pending*>& batch) {
+bool SqliteStore::Refresh(const std::vector<BatchEntry*>& batch) {
   // Only the batch's players changed: their boards and the counts are read again, the
   // rest of the cache stays (scores never fall, so no one else enters a top five). A
   // rename may have touched any board a player is listed on.
@@ -412,8 +395,8 @@ bool SqliteStore::Refresh(const std::vector<Pending*>& batch) {
   for (int t = 1; t <= kGameTypes; ++t) {
     Board& board = cache_[static_cast<std::size_t>(t - 1)];
     bool touched = false;
-    for (const Pending* p : batch) {
-      const Submission& s = *p->submission;
+    for (const BatchEntry* e : batch) {
+      const Submission& s = *e->submission;
       touched = touched || s.scores[static_cast<std::size_t>(t - 1)].score > 0;
       for (const BoardEntry& e : board.top) touched = touched || e.identity == s.identity;
     }

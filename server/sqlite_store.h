@@ -39,6 +39,10 @@ class SqliteStore final : public ScoreStore {
   ~SqliteStore() override;
 
   bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) override;
+  // The whole batch in one transaction (each submission alone when one of them fails),
+  // and the boards read back inside it: every entry's answer holds its own score.
+  void SubmitBatch(std::vector<BatchEntry>& batch) override;
+  bool PrefersBatches() const override { return true; }
   Snapshot CurrentBoards(int game) override;
   std::string LastError() override;
 
@@ -47,9 +51,6 @@ class SqliteStore final : public ScoreStore {
   // Caps the database at `pages` pages on this store's own connection, as a full disk
   // would (0: no cap of ours); for the tests of a full database. False when refused.
   bool SetPageLimit(long long pages);
-  // Off: every submission is written in a transaction of its own, one after the other
-  // (for the benchmark that compares the two ways).
-  void SetGroupCommit(bool on) { groupCommit_ = on; }
 
  private:
   struct CloseDatabase {
@@ -79,23 +80,11 @@ class SqliteStore final : public ScoreStore {
   // The boards as the database holds them now: waits, with `lock` on mutex_, for the
   // connection, then reads unless the cache is fresh.
   Snapshot ReadCurrent(int game, std::unique_lock<std::mutex>& lock);
-  // Group commit: submissions that arrive while one transaction is being written wait
-  // and are then written together in the next one, so a busy server pays one commit
-  // for many submissions.
-  struct Pending {
-    Pending(const Submission* s, std::int64_t now) : submission(s), nowMs(now) {}
-    const Submission* submission;
-    std::int64_t nowMs;
-    bool done = false;
-    bool ok = false;
-    Snapshot after = nullptr;
-    std::condition_variable wake;  // its thread waits here for the write or its turn
-  };
-  bool WriteBatch(const std::vector<Pending*>& batch);
+  bool WriteBatch(const std::vector<BatchEntry*>& batch);
   bool WriteOne(const Submission& s, std::int64_t nowMs);
   // Reads back, inside the batch's transaction, what its writes changed in the cache.
-  bool Refresh(const std::vector<Pending*>& batch);
-  static bool OneGame(const std::vector<Pending*>& batch);
+  bool Refresh(const std::vector<BatchEntry*>& batch);
+  static bool OneGame(const std::vector<BatchEntry*>& batch);
   void Publish();
   // Waits, with `lock` on mutex_, until no batch is being written.
   void AwaitConnection(std::unique_lock<std::mutex>& lock);
@@ -107,11 +96,9 @@ class SqliteStore final : public ScoreStore {
   // thread that set writing_, or else to whoever holds the mutex while writing_ is
   // false. The upsert itself keeps the maximum even across processes.
   std::mutex mutex_;
-  std::condition_variable idle_;  // readers wait here for the connection
-  int readers_ = 0;                // how many
+  std::condition_variable idle_;  // threads wait here for the connection
+  int waiting_ = 0;                // how many
   bool writing_ = false;
-  std::vector<Pending*> pending_;
-  bool groupCommit_ = true;  // set before the first submission
 
   // Checkpoints (copying the WAL back into the database, with its syncs) run on a
   // connection and a thread of their own, so no submission waits for one.

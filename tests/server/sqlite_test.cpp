@@ -11,13 +11,18 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "server/submission_batcher.h"
+#include "server/worker_pool.h"
 #include "server_fixture.h"
 
 namespace {
@@ -25,10 +30,35 @@ namespace {
 using namespace servertest;
 using scores::Submission;
 
-// A store with submitters that each rise on a board of their own, while a second
-// store on the same file commits between their batches: the first store's cache goes
-// stale again and again, and each answer must still lead with the submitter's score.
-TEST(SqliteStoreTest, EveryAnswerHoldsItsOwnScoreWhileAnotherStoreCommits) {
+// A submission through `batcher`, waited for as the server's session waits.
+bool SubmitThrough(scores::SubmissionBatcher& batcher, const Submission& s, std::int64_t now,
+                   scores::ScoreStore::Snapshot* after) {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false, ok = false;
+  if (!batcher.TryAdd(s, now, [&](bool stored, scores::ScoreStore::Snapshot boards) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ok = stored;
+        *after = std::move(boards);
+        done = true;
+        answered.notify_one();
+      })) {
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(mutex);
+  answered.wait(lock, [&] { return done; });
+  return ok;
+}
+
+// Submitters that each rise on a board of their own, while a second store on the same
+// file commits between their writes: the first store's cache goes stale again and
+// again, and each answer must still lead with the submitter's score. Once with each
+// submitter calling the store itself (a transaction each), once through the server's
+// batcher (several submitters to a transaction).
+class SqliteStaleAnswerTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SqliteStaleAnswerTest, EveryAnswerHoldsItsOwnScoreWhileAnotherStoreCommits) {
+  const bool batched = GetParam();
   constexpr int kThreads = 14;  // each on a board of its own (types 3..16)
   constexpr int kEach = 200;    // submissions per thread
   constexpr int kIntruders = 4;  // threads committing through the other store
@@ -38,6 +68,8 @@ TEST(SqliteStoreTest, EveryAnswerHoldsItsOwnScoreWhileAnotherStoreCommits) {
   auto store = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
   auto other = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
   ASSERT_TRUE(store && other) << error;
+  scores::WorkerPool pool(2, 256);
+  scores::SubmissionBatcher batcher(*store, pool, 256);
 
   std::atomic<bool> stop{false};
   std::atomic<int> otherCommits{0};
@@ -62,14 +94,15 @@ TEST(SqliteStoreTest, EveryAnswerHoldsItsOwnScoreWhileAnotherStoreCommits) {
         Submission s = Player(identity, "rising " + std::to_string(c));
         s.scores[own] = {i, i};
         scores::ScoreStore::Snapshot after;
-        if (!store->Submit(s, i, &after) || !after) {
+        const bool ok = batched ? SubmitThrough(batcher, s, i, &after) : store->Submit(s, i, &after);
+        if (!ok || !after) {
           ++failed;
           continue;
         }
         const scores::Board& mine = (*after)[own];
         if (mine.top.empty() || mine.top[0].identity != identity || mine.top[0].score != i) ++stale;
         // A pause of its own after each answer, as real clients have: the submitters
-        // then arrive out of step, and batches follow each other while the answers of
+        // then arrive out of step, and writes follow each other while the answers of
         // the previous one are still being read.
         std::this_thread::sleep_for(std::chrono::microseconds((c * 37 + i * 11) % kMaxPauseUs));
       }
@@ -82,6 +115,11 @@ TEST(SqliteStoreTest, EveryAnswerHoldsItsOwnScoreWhileAnotherStoreCommits) {
   EXPECT_EQ(stale, 0) << "of " << kThreads * kEach << " answers, with " << otherCommits << " commits of the other store";
   EXPECT_GT(otherCommits, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SqliteStaleAnswerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ThroughTheBatcher" : "EachOnItsOwn");
+                         });
 
 }  // namespace
 
@@ -247,6 +285,123 @@ TEST(SqliteStoreTest, TheWalFileShrinksBackToItsLimitAfterAGrowth) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (walSize() > kLimit && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(submit());
   EXPECT_LE(walSize(), kLimit);
+}
+
+}  // namespace
+
+namespace {
+
+// One submission that the database refuses (a trigger of the test's own stands for
+// any failure of one row) fails alone: the others of its batch are stored and
+// answered with boards that hold them.
+TEST(SqliteBatchTest, ARefusedSubmissionFailsAloneInItsBatch) {
+  ScratchDir dir;
+  std::string error;
+  auto store = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
+  ASSERT_TRUE(store) << error;
+  RawDb raw(dir.path + "/scores.db");
+  ASSERT_TRUE(raw.Exec("CREATE TRIGGER refuse_one BEFORE INSERT ON scores WHEN new.identity = '20240309140500002'"
+                       " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+  std::vector<Submission> players;
+  for (int i = 1; i <= 4; ++i) {
+    players.push_back(Player("2024030914050000" + std::to_string(i), "batch " + std::to_string(i)));
+    players.back().scores[0] = {100 * i, i};
+  }
+  std::vector<scores::ScoreStore::BatchEntry> batch(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    batch[i].submission = &players[i];
+    batch[i].nowMs = 1;
+  }
+  store->SubmitBatch(batch);
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    SCOPED_TRACE(players[i].identity);
+    const bool refused = i == 1;
+    EXPECT_EQ(batch[i].ok, !refused);
+    EXPECT_EQ(raw.Best(players[i].identity, 1), refused ? -1 : 100 * static_cast<long long>(i + 1));
+    if (refused) continue;
+    ASSERT_TRUE(batch[i].after);
+    const auto& top = (*batch[i].after)[0].top;
+    EXPECT_TRUE(std::any_of(top.begin(), top.end(), [&](const scores::BoardEntry& e) {
+      return e.identity == players[i].identity && e.score == players[i].scores[0].score;
+    }));
+  }
+  EXPECT_NE(store->LastError().find("refused by the test"), std::string::npos) << store->LastError();
+}
+
+// The SQLite store, counting the batches it is given.
+class CountingStore final : public scores::ScoreStore {
+ public:
+  explicit CountingStore(scores::ScoreStore& inner) : inner_(inner) {}
+  bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) override { return inner_.Submit(s, nowMs, after); }
+  void SubmitBatch(std::vector<BatchEntry>& batch) override {
+    ++batches;
+    inner_.SubmitBatch(batch);
+  }
+  Snapshot CurrentBoards(int game) override { return inner_.CurrentBoards(game); }
+  std::string LastError() override { return inner_.LastError(); }
+  int SchemaVersion() override { return inner_.SchemaVersion(); }
+  bool RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) override {
+    return inner_.RemovePlayer(identity, removed);
+  }
+  std::atomic<int> batches{0};
+
+ private:
+  scores::ScoreStore& inner_;
+};
+
+// While the store thread is busy (a job of the test's own holds it), submissions
+// gather up to the batcher's bound and no further; then they are all written in one
+// batch, and each is answered with boards that hold it.
+TEST(SqliteBatchTest, SubmissionsGatherUpToTheBoundAndGoInOneBatch) {
+  constexpr std::size_t kCapacity = 8;
+  ScratchDir dir;
+  std::string error;
+  auto sqlite = scores::SqliteStore::Open(dir.path + "/scores.db", &error);
+  ASSERT_TRUE(sqlite) << error;
+  CountingStore store(*sqlite);
+  scores::WorkerPool pool(1, 16);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool busy = true;
+  ASSERT_TRUE(pool.TryPost([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return !busy; });
+  }));
+  scores::SubmissionBatcher batcher(store, pool, kCapacity);
+
+  std::vector<std::pair<std::string, bool>> outcomes;  // identity, held in its own answer
+  std::vector<Submission> players;
+  for (std::size_t i = 0; i <= kCapacity; ++i) {
+    players.push_back(Player("20240309141" + std::to_string(100000 + i), "gathered"));
+    players.back().scores[0] = {static_cast<std::int64_t>(10 + i), 1};
+  }
+  auto add = [&](const Submission& s) {
+    return batcher.TryAdd(s, 1, [&, identity = s.identity](bool ok, scores::ScoreStore::Snapshot boards) {
+      bool held = false;
+      if (ok && boards) {
+        for (const auto& e : (*boards)[0].top) held = held || e.identity == identity;
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      outcomes.emplace_back(identity, held);
+      changed.notify_all();
+    });
+  };
+  for (std::size_t i = 0; i < kCapacity; ++i) ASSERT_TRUE(add(players[i])) << i;
+  EXPECT_FALSE(add(players[kCapacity])) << "more gathered than the bound allows";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    busy = false;
+  }
+  changed.notify_all();
+
+  std::unique_lock<std::mutex> lock(mutex);
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return outcomes.size() == kCapacity; }));
+  // The board shows five; the first five players by score are the last five added.
+  int held = 0;
+  for (const auto& [identity, inAnswer] : outcomes) held += inAnswer ? 1 : 0;
+  EXPECT_EQ(held, scores::kBoardRanks);
+  EXPECT_EQ(store.batches, 1);
+  EXPECT_EQ(sqlite->CurrentBoards(scores::kGameNumber)->at(0).players, static_cast<std::int64_t>(kCapacity));
 }
 
 }  // namespace
