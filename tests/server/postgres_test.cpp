@@ -131,8 +131,16 @@ TEST_F(PostgresTest, ASubmissionThroughOneInstanceShowsInTheOthers) {
   const std::string page = Get(servers.port(1), "/").body;
   EXPECT_NE(page.find("Ada at one"), std::string::npos);
   EXPECT_NE(page.find("1234"), std::string::npos);
-  // And the way back: the first instance shows the second's player.
-  EXPECT_NE(Get(servers.port(0), "/scores.json").body.find("Bob at two"), std::string::npos);
+  // And the way back: the first instance, which keeps its boards in memory, shows the
+  // second's player within the second that instances promise each other.
+  constexpr auto kOtherInstanceShowsWithin = std::chrono::seconds(1);
+  const auto by = std::chrono::steady_clock::now() + kOtherInstanceShowsWithin;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < by) {
+    shown = Get(servers.port(0), "/scores.json").body.find("Bob at two") != std::string::npos;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(shown) << "the first instance did not show the second's submission within a second";
 }
 
 TEST_F(PostgresTest, FourInstancesUnderConcurrentSubmissionsKeepTheTrueMaximum) {
