@@ -554,6 +554,9 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
       Linger();
       return;
     }
+    // The end of the answer is sent here: a close alone sends it only once no other
+    // process holds the socket (a child started by the program would).
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     stream_.socket().close(ec);
   }
 
