@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace scores {
 namespace {
@@ -93,6 +94,15 @@ constexpr const char kTcpUserTimeoutMs[] = "6000";
 constexpr const char kStatementTimeoutMs[] = "5000";
 constexpr const char kApplicationName[] = "skarnel-scores";
 constexpr const char kWatcherApplicationName[] = "skarnel-scores-watcher";
+// Session settings sent with every connection: the statement timeout above, and the
+// generic plan of each prepared statement from its first use. The statements are
+// small and their best plan does not depend on the values bound, so planning them
+// again for each of the first executions on every connection only costs the
+// database time.
+constexpr std::pair<const char*, const char*> kSessionSettings[] = {
+    {"statement_timeout", kStatementTimeoutMs},
+    {"plan_cache_mode", "force_generic_plan"},
+};
 
 // The watcher: a look for changes every kWatchIntervalMs (a change shows within about
 // this much plus the time of one read of the boards), a new try every
@@ -418,15 +428,20 @@ PostgresStore::PostgresStore(std::string uri, int connections)
     : uri_(std::move(uri)), capacity_(connections < 1 ? 1 : connections) {
   std::vector<std::pair<std::string, std::string>> params;
   ParseUri(uri_, &params);
-  bool statementTimeout = false;
+  // The server settings of our own, each unless the operator's options name it.
+  std::string ours;
+  std::string* operatorOptions = nullptr;
   for (auto& [key, value] : params) {
     if (key == "password" && !value.empty()) secrets_.push_back(value);
-    if (key == "options" && value.find("statement_timeout") == std::string::npos) {
-      value += std::string(" -c statement_timeout=") + kStatementTimeoutMs;
-      statementTimeout = true;
-    } else if (key == "options") {
-      statementTimeout = true;
-    }
+    if (key == "options") operatorOptions = &value;
+  }
+  for (const auto& [setting, value] : kSessionSettings) {
+    if (operatorOptions && operatorOptions->find(setting) != std::string::npos) continue;
+    ours += std::string(ours.empty() ? "" : " ") + "-c " + setting + "=" + value;
+  }
+  if (operatorOptions && !ours.empty()) {
+    *operatorOptions += " " + ours;
+    ours.clear();
   }
   // What the operator wrote wins; ours fill in what is left out.
   const std::pair<const char*, std::string> defaults[] = {
@@ -437,7 +452,7 @@ PostgresStore::PostgresStore(std::string uri, int connections)
       {"keepalives_count", kKeepaliveCount},
       {"tcp_user_timeout", kTcpUserTimeoutMs},
       {"application_name", kApplicationName},
-      {"options", statementTimeout ? "" : std::string("-c statement_timeout=") + kStatementTimeoutMs},
+      {"options", ours},
   };
   for (const auto& [key, value] : defaults) {
     if (Lookup(params, key).empty() && !value.empty()) params.emplace_back(key, value);
