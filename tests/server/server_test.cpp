@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "server/worker_pool.h"
 #include "server_fixture.h"
 
 namespace {
@@ -169,12 +170,17 @@ TEST_P(BackendTest, NamesWithTheSeparatorOrMarkupStayData) {
   brace.scores[0] = {300, 1};
   Submission html = Player("20240309140507124", "<b>x</b>&amp");
   html.scores[0] = {200, 1};
+  // Quotes, backslashes and commas: what quoting in the database's arrays must keep.
+  Submission quoted = Player("20240309140507125", "\"q\\\",x\\");
+  quoted.scores[0] = {100, 1};
   ASSERT_EQ(Get(port(), SubmitTarget(brace)).status, 200);
+  ASSERT_EQ(Get(port(), SubmitTarget(quoted)).status, 200);
   const Reply r = Get(port(), SubmitTarget(html));
   const std::vector<std::string> f = Fields(r.body);
   ASSERT_EQ(f.size(), 1u + 17 * 22);
   EXPECT_EQ(Entry(f, 1, 0).first, "a?b?c        ");
   EXPECT_EQ(Entry(f, 1, 1).first, "<b>x</b>&amp ");
+  EXPECT_EQ(Entry(f, 1, 2).first, quoted.name);
   const std::string page = Get(port(), "/").body;
   EXPECT_NE(page.find("a{b{c"), std::string::npos);
   EXPECT_NE(page.find("&lt;b&gt;x&lt;/b&gt;&amp;amp"), std::string::npos);
@@ -210,12 +216,14 @@ TEST_P(BackendTest, ConcurrentSubmissionsOfOnePlayerKeepTheMaximum) {
   EXPECT_EQ(boards[0].players, 1);
 }
 
-// Many players at once, straight through the store, so that submissions are written
-// in shared transactions: each answer already holds its own submission, and nothing
-// is lost or counted twice.
+// Many players at once, each submission taking the way the server gives it (gathered
+// into shared transactions on SQLite, a transaction each side by side on PostgreSQL):
+// each answer already holds its own submission, and nothing is lost or counted twice.
 TEST_P(BackendTest, ConcurrentPlayersEachGetAnAnswerWithTheirOwnScore) {
   constexpr int kThreads = 12;
   constexpr int kEach = 15;
+  scores::WorkerPool pool(4, 64);
+  scores::SubmissionBatcher batcher(*store_, pool, 64);
   std::vector<std::thread> threads;
   std::atomic<int> stale{0}, failed{0};
   for (int c = 0; c < kThreads; ++c) {
@@ -229,7 +237,9 @@ TEST_P(BackendTest, ConcurrentPlayersEachGetAnAnswerWithTheirOwnScore) {
         s.scores[0] = {score, 1};
         s.scores[own] = {score, 2};
         scores::ScoreStore::Snapshot after;
-        if (!store_->Submit(s, 1000 + i, &after) || !after) {
+        const bool ok = store_->PrefersBatches() ? SubmitThrough(batcher, s, 1000 + i, &after)
+                                                 : store_->Submit(s, 1000 + i, &after);
+        if (!ok || !after) {
           ++failed;
           continue;
         }

@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "server/submission_batcher.h"
 #include "server/worker_pool.h"
 #include "server_fixture.h"
 
@@ -29,26 +28,6 @@ namespace {
 
 using namespace servertest;
 using scores::Submission;
-
-// A submission through `batcher`, waited for as the server's session waits.
-bool SubmitThrough(scores::SubmissionBatcher& batcher, const Submission& s, std::int64_t now,
-                   scores::ScoreStore::Snapshot* after) {
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool done = false, ok = false;
-  if (!batcher.TryAdd(s, now, [&](bool stored, scores::ScoreStore::Snapshot boards) {
-        std::lock_guard<std::mutex> lock(mutex);
-        ok = stored;
-        *after = std::move(boards);
-        done = true;
-        answered.notify_one();
-      })) {
-    return false;
-  }
-  std::unique_lock<std::mutex> lock(mutex);
-  answered.wait(lock, [&] { return done; });
-  return ok;
-}
 
 // Submitters that each rise on a board of their own, while a second store on the same
 // file commits between their writes: the first store's cache goes stale again and
