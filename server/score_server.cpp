@@ -472,9 +472,12 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
     phase_ = Phase::kStore;
     auto self = shared_from_this();
     auto guard = asio::make_work_guard(Executor());
+    // The store thread only hands the outcome over; the answer is made here, so that
+    // the next batch is not held up by it.
     const bool queued = http_.batcher_.TryAdd(std::move(s), now, [self, guard](bool ok, ScoreStore::Snapshot boards) mutable {
-      Answer a = self->http_.Stored(ok, boards);
-      asio::post(self->Executor(), [self, a = std::move(a)]() mutable { self->Finish(self->route_, std::move(a)); });
+      asio::post(self->Executor(), [self, ok, boards = std::move(boards)] {
+        self->Finish(self->route_, self->http_.Stored(ok, boards));
+      });
       guard.reset();
     });
     if (!queued) Finish(route_, Unavailable("server busy, try again later"));
