@@ -72,8 +72,12 @@ int vo_kelp_Text(float x, float y, const String& text, float alignX, float align
   };
 
   // Width for the alignment: every character but the last, truncated after each step.
+  // Right-aligned text measures its last character too, so that it ends at its point
+  // as right alignment promises: without it the last glyph would stand half beyond
+  // the point, and past the screen edge for the texts that sit at it.
+  const int measured = alignX == 2 ? n : n - 1;
   int w = 0;
-  for (int i = 0; i < n - 1; ++i) {
+  for (int i = 0; i < measured; ++i) {
     const int ch = at(i);
     float add = 0;
     if (ch == kTextEscape) {

@@ -49,11 +49,13 @@ constexpr char16_t kEsc = kTextEscape;
 
 TEST_F(TextLayoutTest, PenPositionsOfTheQueuedGlyphs) {
   // 'A' is frame 33, 'B' 34; the text starts with an implicit space (advance 24) that
-  // is measured but never drawn, and the last character is not measured.
+  // is measured but never drawn, and the last character is measured only for right
+  // alignment.
   const LayoutCase cases[] = {
       {"left, centred vertically", u"AB", 100, 200, 0, 1, 1, kFont, {{33, 124, 200}, {34, 146, 200}}, 168},
       {"centred: space and A measured (46)", u"AB", 100, 200, 1, 1, 1, kFont, {{33, 101, 200}, {34, 123, 200}}, 145},
-      {"right end", u"AB", 100, 200, 2, 1, 1, kFont, {{33, 78, 200}, {34, 100, 200}}, 122},
+      {"right end: the whole text measured, the pen ends at the point", u"AB", 100, 200, 2, 1, 1, kFont,
+       {{33, 56, 200}, {34, 78, 200}}, 100},
       {"glyph centres below y", u"AB", 100, 200, 0, 0, 1, kFont, {{33, 124, 222}, {34, 146, 222}}, 168},
       {"glyph centres above y", u"AB", 100, 200, 0, 2, 1, kFont, {{33, 124, 178}, {34, 146, 178}}, 168},
       {"double size", u"AB", 100, 200, 0, 1, 2, kFont, {{33, 148, 200}, {34, 192, 200}}, 236},
