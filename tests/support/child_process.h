@@ -138,6 +138,12 @@ class ChildProcess {
 
   pid_t pid() const { return pid_; }
   bool running() const { return pid_ > 0; }
+  // True while the program runs (it has not ended, whether reaped or not).
+  bool Alive() const {
+    siginfo_t info{};
+    return pid_ > 0 && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
 
   std::string output;  // what was read so far
 
@@ -147,9 +153,7 @@ class ChildProcess {
   template <class Pred, class TimePoint>
   bool WaitForFile(Pred pred, TimePoint end) {
     for (;;) {
-      siginfo_t info{};
-      const bool ended = pid_ <= 0 || ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                         info.si_pid != 0;
+      const bool ended = !Alive();
       ReadOutputFile();
       if (pred(output)) return true;
       if (ended || std::chrono::steady_clock::now() >= end) return false;

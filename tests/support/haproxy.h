@@ -3,18 +3,12 @@
 // 127.0.0.1, the instances on theirs), run in the foreground with its output in a file.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace balancertest {
 
@@ -50,27 +44,14 @@ class Haproxy {
   Haproxy(const std::string& dir, const std::string& config) : log_(dir + "/haproxy.log") {
     const std::string file = dir + "/haproxy.cfg";
     std::ofstream(file) << config;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args = {"haproxy", "-db", "-f", file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    testsupport::ChildOptions options;
+    options.searchPath = true;
+    options.outputFile = log_;
+    options.errorsToFile = true;
+    process_.Start({"haproxy", "-db", "-f", file}, options);
   }
-  ~Haproxy() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Haproxy(const Haproxy&) = delete;
-  Haproxy& operator=(const Haproxy&) = delete;
 
-  bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  bool Running() const { return process_.Alive(); }
   std::string Log() const {
     std::ifstream in(log_);
     std::stringstream all;
@@ -80,7 +61,7 @@ class Haproxy {
 
  private:
   std::string log_;
-  pid_t pid_ = -1;
+  testsupport::ChildProcess process_;  // killed and reaped when this goes
 };
 
 }  // namespace balancertest
