@@ -163,7 +163,8 @@ class NameCreditsProgramTest : public ::testing::Test {
 };
 
 TEST_F(NameCreditsProgramTest, NameEntryChangesTheFirstLetterAndEnterSavesIt) {
-  Key("Down");  // "Name - Enter Name", the row under "Start Game"
+  // "Name - Enter Name", the row under "Start Game"
+  ASSERT_TRUE(e2e::SelectMenuRow(program->Window(), program->ShotPath("menu_on_name"), 1));
   Key("Return");
   ASSERT_TRUE(WaitFor("name_entry", 10, IsNameEntry))
       << Describe(last) << ", boxes " << UnselectedBoxPixels(last) << " + " << SelectedBoxPixels(last);
@@ -189,7 +190,7 @@ TEST_F(NameCreditsProgramTest, NameEntryChangesTheFirstLetterAndEnterSavesIt) {
 }
 
 TEST_F(NameCreditsProgramTest, CreditsOpenOnTheirFirstEntryAndCloseOnAFreshPress) {
-  for (int i = 0; i < 3; ++i) Key("Down");  // "Credits"
+  ASSERT_TRUE(e2e::SelectMenuRow(program->Window(), program->ShotPath("menu_walk"), 3));  // "Credits"
   Shot menu;
   ASSERT_TRUE(Screenshot("menu_on_credits", menu));
   ASSERT_FALSE(IsFirstCreditEntry(menu));

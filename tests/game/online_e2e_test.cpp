@@ -164,8 +164,9 @@ TEST_F(OnlineProgramTest, ALostGameReachesTheServerAndItsOnlineBoard) {
   ASSERT_TRUE(Submissions(1, 30)) << server.output;
   Pause(1.0);
   Key("Return");  // "Start Game": the difficulty page
-  Key("Down");    // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
-  Key("Down");
+  ASSERT_TRUE(WaitForColour("difficulty_page", 10, kMenuBlue));
+  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
+  ASSERT_TRUE(e2e::SelectMenuRow(window, (artefacts / "difficulty_walk.png").string(), 3));
   ASSERT_TRUE(WaitForColour("board_before", 10, kMenuBlue));
   Pause(1.0);
   ASSERT_TRUE(WaitForColour("board_before", 10, kMenuBlue));

@@ -113,8 +113,7 @@ class OverlayProgramTest : public ::testing::Test {
   }
   // From the main menu: "Options" is the third row, after "Start Game" and the name.
   void OpenOptions(Program& program) {
-    program.Key("Down");
-    program.Key("Down");
+    ASSERT_TRUE(e2e::SelectMenuRow(program.Window(), program.ShotPath("menu_walk"), 2));
     program.Key("Return");
   }
   int WaitForSfxNotch(Program& program, const std::string& name, int expected) {
@@ -164,8 +163,8 @@ TEST_F(OverlayProgramTest, GamePausedAtOnceStandsStillThenResumesToItsEnd) {
   WaitForMenu(program, "pause_menu");
   program.Key("Return");  // "Start Game": the difficulty page
   ASSERT_TRUE(program.WaitFor("pause_difficulty", 10, IsMenuBlue));
-  program.Key("Down");  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
-  program.Key("Down");
+  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
+  ASSERT_TRUE(e2e::SelectMenuRow(program.Window(), program.ShotPath("difficulty_walk"), 3));
   program.Key("Return");
   ASSERT_TRUE(program.WaitFor("pause_stage", 10, IsStage)) << "no microgame began";
 

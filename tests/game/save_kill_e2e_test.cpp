@@ -96,8 +96,8 @@ class SaveKillTest : public ::testing::Test {
     e2e::Pause(1.0);
     Key("Return");  // "Start Game": the difficulty page, on its second row
     ASSERT_TRUE(WaitFor("difficulty_page", 30, [](Rgb c) { return e2e::Distance(c, kMenuBlue) < 24; }));
-    Key("Down");
-    Key("Down");
+    // "GOTO 10 ' Go Home", the fourth row
+    ASSERT_TRUE(e2e::SelectMenuRow(program->Window(), program->ShotPath("difficulty_walk"), 3, 30));
   }
   // Screenshots until `done` accepts the dominant colour of one; false after `seconds`.
   template <class Pred>

@@ -118,8 +118,8 @@ TEST_F(ScoreProgramTest, LostGameLeavesItsScoreInTheStateFileAndTheRestartedMenu
   // "Start Game": the difficulty page, its backdrop parting to show the blue.
   PressUntil("Return", "difficulty_page", [](Rgb c) { return Distance(c, kMenuBlue) < 24; });
   if (HasFatalFailure()) return;
-  Key("Down");  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
-  Key("Down");
+  // "GOTO 10 ' Go Home", the fourth row; the list opens on the second
+  ASSERT_TRUE(e2e::SelectMenuRow(program->Window(), program->ShotPath("difficulty_walk"), 3));
 
   // A practice game of Go Home: walk right to the home cell for a win and its time
   // bonus, then stand still in the next stage until its time runs out. A thing falling

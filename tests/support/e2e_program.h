@@ -200,6 +200,8 @@ class Program {
   }
 
   const std::string& Window() const { return window_; }  // as xdotool names it
+  // Where the screenshot `name` is kept among the artefacts.
+  std::string ShotPath(const std::string& name) const { return (artefacts_ / (name + ".png")).string(); }
   fs::path StatePath() const { return work_ / ".lumostate"; }
   std::string StateText() const { return ReadFile(StatePath()); }
 
