@@ -9,11 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,24 +43,6 @@ Figures RunRound(bool groupCommit, double seconds, int threads, int round) {
     }
     scores::WorkerPool pool(1, 256);
     scores::SubmissionBatcher batcher(*store, pool, 256);
-    // A submission through the batcher, waited for as the HTTP side's session would.
-    auto viaBatcher = [&](const scores::Submission& s, std::int64_t now, scores::ScoreStore::Snapshot* after) {
-      std::mutex m;
-      std::condition_variable cv;
-      bool done = false, ok = false;
-      if (!batcher.TryAdd(s, now, [&](bool stored, scores::ScoreStore::Snapshot boards) {
-            std::lock_guard<std::mutex> lock(m);
-            ok = stored;
-            *after = std::move(boards);
-            done = true;
-            cv.notify_one();
-          })) {
-        return false;
-      }
-      std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return done; });
-      return ok;
-    };
     std::atomic<bool> stop{false};
     std::vector<std::vector<double>> times(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
@@ -79,7 +59,7 @@ Figures RunRound(bool groupCommit, double seconds, int threads, int round) {
           s.scores[3 + t % 14] = {1 + i, 2};
           scores::ScoreStore::Snapshot after;
           const auto start = Clock::now();
-          const bool ok = groupCommit ? viaBatcher(s, i, &after) : store->Submit(s, i, &after);
+          const bool ok = groupCommit ? batcher.SubmitAndWait(s, i, &after) : store->Submit(s, i, &after);
           if (!ok || !after) {
             std::fprintf(stderr, "bench_store: a submission failed: %s\n", store->LastError().c_str());
             std::exit(1);

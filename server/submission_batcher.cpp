@@ -7,6 +7,7 @@
 // append, so under load submissions cost no thread wake-up of their own.
 #include "server/submission_batcher.h"
 
+#include <condition_variable>
 #include <utility>
 
 namespace scores {
@@ -23,6 +24,24 @@ bool SubmissionBatcher::TryAdd(Submission s, std::int64_t nowMs, Done done) {
   }
   gathered_.push_back(Item{std::move(s), nowMs, std::move(done)});
   return true;
+}
+
+bool SubmissionBatcher::SubmitAndWait(const Submission& s, std::int64_t nowMs, ScoreStore::Snapshot* after) {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false, ok = false;
+  if (!TryAdd(s, nowMs, [&](bool stored, ScoreStore::Snapshot boards) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ok = stored;
+        if (after) *after = std::move(boards);
+        done = true;
+        answered.notify_one();
+      })) {
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(mutex);
+  answered.wait(lock, [&] { return done; });
+  return ok;
 }
 
 void SubmissionBatcher::Drain() {

@@ -29,6 +29,9 @@ class SubmissionBatcher {
   // Gathers `s` for the next batch; false, with nothing kept, when `capacity` are
   // waiting already or the pool takes no more work.
   bool TryAdd(Submission s, std::int64_t nowMs, Done done);
+  // TryAdd, then waits for the outcome, for callers that have a thread to spare (tests,
+  // benchmarks): true when stored, with the boards in `after`.
+  bool SubmitAndWait(const Submission& s, std::int64_t nowMs, ScoreStore::Snapshot* after);
 
  private:
   struct Item {

@@ -2,8 +2,7 @@
 // the database, the server itself on an ephemeral port of 127.0.0.1 served from a
 // thread of its own on either backend (an SQLite file, or a database of its own in the
 // program's private PostgreSQL), a plain HTTP client over a real socket, and the
-// payload of a submission built, scrambled and escaped as the game does, and a
-// submission through the batcher as the server makes it.
+// payload of a submission built, scrambled and escaped as the game does.
 #pragma once
 
 #include <arpa/inet.h>
@@ -16,10 +15,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -39,27 +36,6 @@ class ManualClock final : public scores::Clock {
   void Advance(std::int64_t ms) { now += ms; }
   std::atomic<std::int64_t> now{1'700'000'000'000};
 };
-
-// A submission through `batcher`, waited for as the server's session waits: several
-// submitters calling this at once are written in shared batches.
-inline bool SubmitThrough(scores::SubmissionBatcher& batcher, const scores::Submission& s, std::int64_t now,
-                          scores::ScoreStore::Snapshot* after) {
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool done = false, ok = false;
-  if (!batcher.TryAdd(s, now, [&](bool stored, scores::ScoreStore::Snapshot boards) {
-        std::lock_guard<std::mutex> lock(mutex);
-        ok = stored;
-        *after = std::move(boards);
-        done = true;
-        answered.notify_one();
-      })) {
-    return false;
-  }
-  std::unique_lock<std::mutex> lock(mutex);
-  answered.wait(lock, [&] { return done; });
-  return ok;
-}
 
 class ScratchDir {
  public:

@@ -237,7 +237,7 @@ TEST_P(BackendTest, ConcurrentPlayersEachGetAnAnswerWithTheirOwnScore) {
         s.scores[0] = {score, 1};
         s.scores[own] = {score, 2};
         scores::ScoreStore::Snapshot after;
-        const bool ok = store_->PrefersBatches() ? SubmitThrough(batcher, s, 1000 + i, &after)
+        const bool ok = store_->PrefersBatches() ? batcher.SubmitAndWait(s, 1000 + i, &after)
                                                  : store_->Submit(s, 1000 + i, &after);
         if (!ok || !after) {
           ++failed;

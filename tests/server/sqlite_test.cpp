@@ -73,7 +73,7 @@ TEST_P(SqliteStaleAnswerTest, EveryAnswerHoldsItsOwnScoreWhileAnotherStoreCommit
         Submission s = Player(identity, "rising " + std::to_string(c));
         s.scores[own] = {i, i};
         scores::ScoreStore::Snapshot after;
-        const bool ok = batched ? SubmitThrough(batcher, s, i, &after) : store->Submit(s, i, &after);
+        const bool ok = batched ? batcher.SubmitAndWait(s, i, &after) : store->Submit(s, i, &after);
         if (!ok || !after) {
           ++failed;
           continue;
