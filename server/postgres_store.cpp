@@ -156,17 +156,16 @@ constexpr Prepared kUpsert{
     7,
     {kInt4, kText, kText, kInt8, kInt4Array, kInt8Array, kInt8Array}};
 // $1 game, $2 game types, $3 ranks: per type one row with the count and no entry,
-// or one row per entry, best first.
+// or one row per entry, best first. (A macro: the statements below share the text.)
+#define SKARNEL_ALL_BOARDS                                                                          \
+  " FROM generate_series(1, $2) AS t (type)"                                                        \
+  " LEFT JOIN (SELECT type, sum(players) AS players FROM boards WHERE game = $1 GROUP BY type) b"    \
+  "   ON b.type = t.type"                                                                           \
+  " LEFT JOIN LATERAL (SELECT name, best, second, identity, best_at FROM scores"                    \
+  "   WHERE game = $1 AND type = t.type ORDER BY best DESC, best_at, identity LIMIT $3) e ON true"  \
+  " ORDER BY t.type, e.best DESC, e.best_at, e.identity"
 constexpr Prepared kBoards{
-    "boards",
-    "SELECT t.type, coalesce(b.players, 0), e.name, e.best, e.second, e.identity"
-    " FROM generate_series(1, $2) AS t (type)"
-    " LEFT JOIN (SELECT type, sum(players) AS players FROM boards WHERE game = $1 GROUP BY type) b"
-    "   ON b.type = t.type"
-    " LEFT JOIN LATERAL (SELECT name, best, second, identity, best_at FROM scores"
-    "   WHERE game = $1 AND type = t.type ORDER BY best DESC, best_at, identity LIMIT $3) e ON true"
-    " ORDER BY t.type, e.best DESC, e.best_at, e.identity",
-    3,
+    "boards", "SELECT t.type, coalesce(b.players, 0), e.name, e.best, e.second, e.identity" SKARNEL_ALL_BOARDS, 3,
     {kInt4, kInt4, kInt8}};
 // The same for the listed game types only ($2, ascending): the boards a submission
 // touched, when the others come from memory.
@@ -185,14 +184,10 @@ constexpr Prepared kTouchedBoards{
 constexpr Prepared kBoardsAt{
     "boards_at",
     "SELECT t.type, coalesce(b.players, 0), e.name, e.best, e.second, e.identity, pg_current_snapshot()::text"
-    " FROM generate_series(1, $2) AS t (type)"
-    " LEFT JOIN (SELECT type, sum(players) AS players FROM boards WHERE game = $1 GROUP BY type) b"
-    "   ON b.type = t.type"
-    " LEFT JOIN LATERAL (SELECT name, best, second, identity, best_at FROM scores"
-    "   WHERE game = $1 AND type = t.type ORDER BY best DESC, best_at, identity LIMIT $3) e ON true"
-    " ORDER BY t.type, e.best DESC, e.best_at, e.identity",
+    SKARNEL_ALL_BOARDS,
     3,
     {kInt4, kInt4, kInt8}};
+#undef SKARNEL_ALL_BOARDS
 // The snapshot a statement now reads in: which transactions have ended, which are
 // running, and where the next one begins.
 constexpr Prepared kSnapshot{"snapshot", "SELECT pg_current_snapshot()::text", 0, {}};
