@@ -328,12 +328,14 @@ TEST_F(PostgresTest, AConnectionIsDroppedAfterAnErrorAndKeptAfterSuccess) {
 // request after the statement timeout instead of holding the worker: the store's own
 // when the URI sets none, the operator's when it does.
 TEST_F(PostgresTest, AStatementHeldBackFailsAfterTheStatementTimeout) {
+  // The store's own timeout is 5 s; the operator's here is 2 s, which leaves a loaded
+  // machine room to prepare the statements and still tells the two apart.
   const struct {
     const char* parameters;
-    std::chrono::milliseconds atLeast;
+    std::chrono::milliseconds atLeast, before;
   } cases[] = {
-      {"", std::chrono::milliseconds(4500)},
-      {"&options=-c%20statement_timeout%3D300", std::chrono::milliseconds(250)},
+      {"", std::chrono::milliseconds(4500), std::chrono::milliseconds(60000)},
+      {"&options=-c%20statement_timeout%3D2000", std::chrono::milliseconds(1800), std::chrono::milliseconds(4500)},
   };
   Submission s = Player("20240309140507123", "Ada");
   s.scores[0] = {10, 1};
@@ -348,7 +350,9 @@ TEST_F(PostgresTest, AStatementHeldBackFailsAfterTheStatementTimeout) {
     PQclear(PQexec(holder, ("SELECT 1 FROM scores WHERE identity = '" + s.identity + "' FOR UPDATE").c_str()));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(store->Submit(s, 2, nullptr));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, c.atLeast);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, c.atLeast);
+    EXPECT_LT(took, c.before);
     EXPECT_NE(store->LastError().find("statement timeout"), std::string::npos) << store->LastError();
     PQclear(PQexec(holder, "ROLLBACK"));
     PQfinish(holder);
