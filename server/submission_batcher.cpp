@@ -15,6 +15,11 @@ namespace scores {
 SubmissionBatcher::SubmissionBatcher(ScoreStore& store, WorkerPool& pool, std::size_t capacity)
     : store_(store), pool_(pool), capacity_(capacity < 1 ? 1 : capacity) {}
 
+SubmissionBatcher::~SubmissionBatcher() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  drained_.wait(lock, [this] { return !draining_; });
+}
+
 bool SubmissionBatcher::TryAdd(Submission s, std::int64_t nowMs, Done done) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (gathered_.size() >= capacity_) return false;
@@ -52,7 +57,9 @@ void SubmissionBatcher::Drain() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (gathered_.empty()) {
+        // Signalled under the lock: once it is let go, this object may be gone.
         draining_ = false;
+        drained_.notify_all();
         return;
       }
       batch.swap(gathered_);

@@ -6,6 +6,7 @@
 // worth (the HTTP side decodes and validates it first) nor answer anyone itself.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -23,6 +24,9 @@ class SubmissionBatcher {
 
   // `capacity` bounds the submissions gathered and not yet written.
   SubmissionBatcher(ScoreStore& store, WorkerPool& pool, std::size_t capacity);
+  // Waits for a store thread still in the loop: a caller's answer may come before the
+  // thread is done with this object. The pool must outlive this.
+  ~SubmissionBatcher();
   SubmissionBatcher(const SubmissionBatcher&) = delete;
   SubmissionBatcher& operator=(const SubmissionBatcher&) = delete;
 
@@ -46,6 +50,7 @@ class SubmissionBatcher {
   WorkerPool& pool_;
   const std::size_t capacity_;
   std::mutex mutex_;
+  std::condition_variable drained_;  // signalled when the loop ends
   std::vector<Item> gathered_;
   bool draining_ = false;  // a store thread owns the loop
 };
