@@ -187,6 +187,19 @@ TEST_F(PostgresTest, FourInstancesUnderConcurrentSubmissionsKeepTheTrueMaximum) 
     highest[id] = highest.count(id) ? std::max(highest[id], v) : v;
     lowest[id] = lowest.count(id) ? std::min(lowest[id], v) : v;
   }
+  // An instance's boards in memory follow the others' last writes within a moment.
+  auto holdsTheTrueMaximum = [&](const scores::Boards& boards) {
+    for (int t = 0; t < 2; ++t) {
+      const scores::Board& b = boards[static_cast<std::size_t>(t)];
+      if (b.players != kPlayers || b.top.size() != static_cast<std::size_t>(kPlayers)) return false;
+      for (const scores::BoardEntry& e : b.top) {
+        const int v = t == 0 ? highest[e.identity] : lowest[e.identity];
+        if (e.score != (t == 0 ? 1000 + v : 5000 - v) || e.second != v) return false;
+      }
+    }
+    return true;
+  };
+  EventuallyShows(servers.store(2), holdsTheTrueMaximum);
   scores::Boards boards;
   ASSERT_TRUE(servers.store(2).ReadBoards(scores::kGameNumber, &boards));
   for (int t = 0; t < 2; ++t) {
