@@ -144,7 +144,7 @@ class SteadyClockHost : public VoGlfwGame {
 class FlashGuard : public GlfwWindowSuite {
  protected:
   void SetUp() override {
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("ALSOFT_DRIVERS", "null", 1);
     // The game saves its state in the working directory: a scratch one, not the build's.
     std::string dir = (std::filesystem::temp_directory_path() / "skarnel-flash-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
