@@ -10,6 +10,10 @@
 //   HOME, XDG_*_HOME,      a scratch directory of this process, removed at its exit, so
 //   XDG_RUNTIME_DIR        no saved game, setting or cache of the contributor is read
 //                          or written
+//   TEST_TMPDIR            a folder of that scratch directory, so the files a test makes
+//                          in ::testing::TempDir() are its process's own: the suite runs
+//                          many test programs at once, and two tests of one fixture
+//                          must not write and remove the same file under each other
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +51,7 @@ constexpr ScratchVariable kScratchVariables[] = {
     {"XDG_CACHE_HOME", "cache"},
     {"XDG_STATE_HOME", "state"},
     {"XDG_RUNTIME_DIR", "runtime"},
+    {"TEST_TMPDIR", "tmp"},
 };
 
 constexpr const char* kVariablePrefix = "SKARNEL_";
