@@ -330,7 +330,14 @@ TEST_F(PostgresTest, AConnectionIsDroppedAfterAnErrorAndKeptAfterSuccess) {
   EXPECT_NE(store->LastError().find("refuse_all"), std::string::npos) << store->LastError();
   Sql("ALTER TABLE scores DROP CONSTRAINT refuse_all");
   ASSERT_TRUE(store->Submit(s, 4, &after));
-  const std::set<std::string> later = PoolBackends();
+  // The dropped connection's server process ends a moment after the store lets go of
+  // it, and is listed until then.
+  std::set<std::string> later = PoolBackends();
+  const auto deadline = std::chrono::steady_clock::now() + kShowsWithin;
+  while (later.count(*first.begin()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    later = PoolBackends();
+  }
   ASSERT_EQ(later.size(), 1u);
   EXPECT_NE(later, first);
   ASSERT_TRUE(after);
