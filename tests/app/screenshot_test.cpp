@@ -3,6 +3,7 @@
 // The programs run as children; the X tools (xdotool, ImageMagick's import) do the
 // looking and the typing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -15,17 +16,27 @@
 namespace {
 
 using testsupport::RunTool;
+using testsupport::RunToolWithin;
+
+// import handed a window that has gone asks for one with the mouse, grabbing the whole
+// display: bounded, so a probe that died cannot stall the tests after this one.
+constexpr int kImportSeconds = 20;
+
+// The probe's first visible window, or "" when none appears.
+std::string WindowOf(const testsupport::ChildProcess& probe) {
+  std::string found;
+  if (RunToolWithin(20, {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(probe.pid())},
+                    &found) != 0) {
+    return "";
+  }
+  return found.substr(0, found.find('\n'));
+}
 
 TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {
   testsupport::ChildProcess probe;
   ASSERT_TRUE(probe.Start({APP_PROBE_PATH}));
-
-  std::string found;
-  ASSERT_EQ(RunTool({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(probe.pid())},
-                    &found),
-            0)
-      << "the window never appeared";
-  const std::string window = found.substr(0, found.find('\n'));
+  const std::string window = WindowOf(probe);
+  ASSERT_FALSE(window.empty()) << "the window never appeared";
 
   // One colour over the whole window (%k counts the distinct colours), and it is the
   // background. The first frames may still be on their way, so the picture is read
@@ -35,7 +46,8 @@ TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {
   std::string seen;
   for (int attempt = 0; attempt < 100; ++attempt) {
     seen.clear();
-    const int shot = RunTool({"import", "-window", window, "-format", "%k %[pixel:p{320,240}]", "info:"}, &seen);
+    const int shot =
+        RunToolWithin(kImportSeconds, {"import", "-window", window, "-format", "%k %[pixel:p{320,240}]", "info:"}, &seen);
     // import writes the colour as srgb(r,g,b) or rgb(r,g,b) depending on its version.
     const size_t open = seen.find('(');
     if (shot == 0 && open != std::string::npos && seen.substr(0, 2) + seen.substr(open) == wanted) break;
@@ -47,6 +59,20 @@ TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {
 
   ASSERT_EQ(RunTool({"xdotool", "key", "--window", window, "F4"}), 0);
   EXPECT_EQ(probe.Wait(20), 0);
+}
+
+// A program that ends while its window is being watched (here: killed, as by a crash)
+// must not take the display with it: the screenshot fails, and the display answers
+// the next test.
+TEST(Screenshot, AWindowThatIsGoneFailsItsScreenshotAndLeavesTheDisplayFree) {
+  testsupport::ChildProcess probe;
+  ASSERT_TRUE(probe.Start({APP_PROBE_PATH}));
+  const std::string window = WindowOf(probe);
+  ASSERT_FALSE(window.empty()) << "the window never appeared";
+  probe.Stop(SIGKILL);
+
+  EXPECT_NE(RunToolWithin(2, {"import", "-window", window, "info:"}), 0);
+  EXPECT_EQ(RunToolWithin(10, {"xdpyinfo"}), 0) << "the display is held by a grab";
 }
 
 }  // namespace

@@ -145,9 +145,10 @@ TEST_F(Installed, LauncherRunsTheGameFromThePlayersFolder) {
   }
 
   std::string found;
-  ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Skarnel$"}, &found), 0) << found;
+  ASSERT_EQ(e2e::RunToolWithin(30, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Skarnel$"}, &found), 0)
+      << found;
   const std::string window = found.substr(0, found.find('\n'));
-  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+  ASSERT_EQ(e2e::RunToolWithin(e2e::kXToolSeconds, {"xdotool", "windowfocus", "--sync", window}), 0);
   EXPECT_TRUE(fs::is_directory(xdg / "skarnel"));
 
   auto shot = [&](const std::string& name) {

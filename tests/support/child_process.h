@@ -198,4 +198,12 @@ inline int RunTool(std::vector<std::string> args, std::string* out = nullptr, co
   return status;
 }
 
+// RunTool with a bound of `seconds`, past which the tool is ended with SIGKILL. The
+// bound is kept by timeout(1), so it holds even when the test itself is killed
+// meanwhile. A tool so ended gives the status 137.
+inline int RunToolWithin(int seconds, std::vector<std::string> args, std::string* out = nullptr) {
+  args.insert(args.begin(), {"timeout", "-s", "KILL", std::to_string(seconds)});
+  return RunTool(std::move(args), out);
+}
+
 }  // namespace testsupport

@@ -30,7 +30,16 @@ using Clock = std::chrono::steady_clock;
 
 inline void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-using testsupport::RunTool;  // a tool on the path, run to its end
+using testsupport::RunTool;        // a tool on the path, run to its end
+using testsupport::RunToolWithin;  // the same, ended after a given time
+
+// The X tools that wait on the display have a bound of their own. `import` handed a
+// window that has just gone (its program ended or crashed) does not fail: it falls back
+// to asking for a window to be picked with the mouse, and grabs the whole display until
+// then, which would stall every later test on that display. `xdotool windowfocus
+// --sync` waits for a focus that never comes. The X server drops a client's grab when
+// the client's connection closes.
+inline constexpr int kXToolSeconds = 20;
 
 struct Rgb {
   double r, g, b;
@@ -114,10 +123,10 @@ inline Rgb Dominant(const Picture& picture) {
 // `window` and gives it the input focus.
 inline void FocusWindowOf(pid_t pid, int seconds, std::string& window) {
   std::string found;
-  ASSERT_EQ(RunTool({"timeout", std::to_string(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)}, &found), 0);
+  ASSERT_EQ(RunToolWithin(seconds, {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)}, &found), 0);
   window = found.substr(0, found.find('\n'));
   ASSERT_FALSE(window.empty());
-  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+  ASSERT_EQ(RunToolWithin(kXToolSeconds, {"xdotool", "windowfocus", "--sync", window}), 0);
 }
 
 // Key events to the focused window.
@@ -131,9 +140,11 @@ inline void PressKey(const std::string& key, double rest, double hold = 0.1) {
   Pause(rest);
 }
 
-// A screenshot of `window` written to `path` and read into `picture`.
+// A screenshot of `window` written to `path` and read into `picture`. No window (a
+// launch that failed) is no screenshot: `import` would ask for one with the mouse.
 inline bool ShootWindow(const std::string& window, const std::string& path, Picture& picture) {
-  return RunTool({"import", "-window", window, path}) == 0 && picture.Load(path);
+  if (window.empty()) return false;
+  return RunToolWithin(kXToolSeconds, {"import", "-window", window, path}) == 0 && picture.Load(path);
 }
 
 #ifdef SKARNEL_PATH  // the built program, defined for the programs that start it
@@ -184,6 +195,7 @@ class Program {
 
   // A screenshot of the window, kept as <name>.png among the artefacts.
   bool Screenshot(const std::string& name, Picture& picture) {
+    if (!process_.Alive()) return false;  // its window is gone with it
     return ShootWindow(window_, (artefacts_ / (name + ".png")).string(), picture);
   }
   // Screenshots until `done` accepts one; false after `seconds`. Limits are meant to be
