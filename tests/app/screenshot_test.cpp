@@ -16,16 +16,13 @@
 namespace {
 
 using testsupport::RunTool;
+using testsupport::kXToolSeconds;
 using testsupport::RunToolWithin;
-
-// import handed a window that has gone asks for one with the mouse, grabbing the whole
-// display: bounded, so a probe that died cannot stall the tests after this one.
-constexpr int kImportSeconds = 20;
 
 // The probe's first visible window, or "" when none appears.
 std::string WindowOf(const testsupport::ChildProcess& probe) {
   std::string found;
-  if (RunToolWithin(20, {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(probe.pid())},
+  if (RunToolWithin(kXToolSeconds, {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(probe.pid())},
                     &found) != 0) {
     return "";
   }
@@ -47,7 +44,7 @@ TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     seen.clear();
     const int shot =
-        RunToolWithin(kImportSeconds, {"import", "-window", window, "-format", "%k %[pixel:p{320,240}]", "info:"}, &seen);
+        RunToolWithin(kXToolSeconds, {"import", "-window", window, "-format", "%k %[pixel:p{320,240}]", "info:"}, &seen);
     // import writes the colour as srgb(r,g,b) or rgb(r,g,b) depending on its version.
     const size_t open = seen.find('(');
     if (shot == 0 && open != std::string::npos && seen.substr(0, 2) + seen.substr(open) == wanted) break;

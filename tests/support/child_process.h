@@ -206,4 +206,12 @@ inline int RunToolWithin(int seconds, std::vector<std::string> args, std::string
   return RunTool(std::move(args), out);
 }
 
+// The bound of the X tools that wait on the display. `import` handed a window that has
+// just gone (its program ended or crashed) does not fail: it falls back to asking for a
+// window to be picked with the mouse, and grabs the whole display until then, which
+// would stall every later test on that display. `xdotool windowfocus --sync` waits for
+// a focus that never comes. The X server drops a client's grab when the client's
+// connection closes.
+inline constexpr int kXToolSeconds = 20;
+
 }  // namespace testsupport

@@ -32,14 +32,7 @@ inline void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::dur
 
 using testsupport::RunTool;        // a tool on the path, run to its end
 using testsupport::RunToolWithin;  // the same, ended after a given time
-
-// The X tools that wait on the display have a bound of their own. `import` handed a
-// window that has just gone (its program ended or crashed) does not fail: it falls back
-// to asking for a window to be picked with the mouse, and grabs the whole display until
-// then, which would stall every later test on that display. `xdotool windowfocus
-// --sync` waits for a focus that never comes. The X server drops a client's grab when
-// the client's connection closes.
-inline constexpr int kXToolSeconds = 20;
+using testsupport::kXToolSeconds;  // the bound of the X tools that wait on the display
 
 struct Rgb {
   double r, g, b;
