@@ -62,3 +62,18 @@ void VoHeadlessGame::gc_collect() {
     ++m_collections;
     VoLoopGame::gc_collect();
 }
+
+void VoHeadlessGame::SetDate(int year, int month, int day, int hour, int minute, int second) {
+    const int fields[7] = {year, month, day, hour, minute, second, 0};
+    for (int i = 0; i < 7; ++i) m_date[i] = fields[i];
+    m_fixedDate = true;
+}
+
+void VoHeadlessGame::GetDate(Array<int> date) {
+    if (!m_fixedDate) {
+        VoLoopGame::GetDate(date);
+        return;
+    }
+    const int n = date.Length() < 7 ? date.Length() : 7;
+    for (int i = 0; i < n; ++i) date[i] = m_date[i];
+}

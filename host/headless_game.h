@@ -31,6 +31,10 @@ class VoHeadlessGame : public VoLoopGame {
     void Advance(double seconds) { m_time += seconds; }
     double Time() const { return m_time; }
     double SleptTime() const { return m_slept; }  // total passed to Sleep
+    // The calendar: the real date and time of day, until SetDate makes it stand still
+    // at the given one (a program that must behave the same at any hour).
+    void SetDate(int year, int month, int day, int hour, int minute, int second);
+    void GetDate(Array<int> date) override;
 
     // ---- driving ----
     void Start() { StartGame(); }
@@ -84,6 +88,8 @@ class VoHeadlessGame : public VoLoopGame {
  private:
     double m_time = 0;
     double m_slept = 0;
+    bool m_fixedDate = false;
+    int m_date[7] = {};  // year, month, day, hour, minute, second, 0
     bool m_focused = true;
     int m_width;
     int m_height;

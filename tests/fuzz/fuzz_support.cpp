@@ -37,6 +37,7 @@ unsigned char* FuzzHost::LoadAudioData(const String& path, int* length, int* cha
 FuzzHost& Host() {
   static FuzzHost* host = [] {
     auto* h = new FuzzHost();  // lives for the whole run
+    StopCalendar(*h);
     vo_app_Init();
     return h;
   }();

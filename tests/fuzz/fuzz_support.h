@@ -27,8 +27,15 @@ class FuzzHost : public VoHeadlessGame {
   size_t size_ = 0;
 };
 
-// The one host of the run (it becomes VoGame::_game), with the runtime's modules set up.
+// The one host of the run (it becomes VoGame::_game), with the runtime's modules set up
+// and its calendar standing still (see StopCalendar).
 FuzzHost& Host();
+
+// Fixes the date and time of day the host reports. A save that does not load gives the
+// player a fresh identity made from them, so with the real calendar the same input
+// would take another path through the save code each second, and a seed program
+// would write other seeds: the fuzz gate would not explore the same inputs twice.
+inline void StopCalendar(VoHeadlessGame& host) { host.SetDate(2026, 6, 15, 12, 34, 56); }
 
 // A sound as the host's loading returns it: `pcm` is null when the file was refused.
 struct LoadedSound {

@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "host/file.h"
 #include "host/headless_game.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/support/file_bytes.h"
 
 int voInit() { return 0; }
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   if (argc > 2) fs::create_directories(argv[2]);
 
   CorpusHost host;
+  fuzz::StopCalendar(host);  // the same seeds on every run
   vo_app_Init();
   vo_kelp_Init();
   vo_kelp_SetGameNumber(518);

@@ -12,12 +12,14 @@
 #include "framework/scramble.h"
 #include "app/app.h"
 #include "host/headless_game.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 VoHeadlessGame& Host() {
   static VoHeadlessGame* host = [] {
     auto* h = new VoHeadlessGame();  // becomes VoGame::_game; lives for the whole run
+    fuzz::StopCalendar(*h);
     vo_app_Init();
     vo_kelp_Init();
     vo_kelp_SetGameNumber(518);
