@@ -12,6 +12,7 @@
 
 #include "tests/app/app_probe.h"
 #include "tests/support/child_process.h"
+#include "tests/support/held_keys.h"
 
 namespace {
 
@@ -54,7 +55,11 @@ TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {
   ASSERT_NE(open, std::string::npos) << seen;
   EXPECT_EQ(seen.substr(0, 2) + seen.substr(open), wanted) << seen;
 
-  ASSERT_EQ(RunTool({"xdotool", "key", "--window", window, "F4"}), 0);
+  // F4 goes through XTEST to the focused window, as a key of the keyboard would. Sent to
+  // the window (xdotool key --window), the release would go to a window that is gone
+  // once the press has ended the probe, and F4 would stay down on the display.
+  ASSERT_EQ(RunToolWithin(kXToolSeconds, {"xdotool", "windowfocus", "--sync", window}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "key", "F4"}), 0);
   EXPECT_EQ(probe.Wait(20), 0);
 }
 
@@ -70,6 +75,16 @@ TEST(Screenshot, AWindowThatIsGoneFailsItsScreenshotAndLeavesTheDisplayFree) {
 
   EXPECT_NE(RunToolWithin(2, {"import", "-window", window, "info:"}), 0);
   EXPECT_EQ(RunToolWithin(10, {"xdpyinfo"}), 0) << "the display is held by a grab";
+}
+
+// The check every program on the display makes after its tests: a key pressed through
+// XTEST is held until it is released, and is named while it is.
+TEST(HeldKeys, AKeyPressedAndNotReleasedIsNamedUntilItIsReleased) {
+  ASSERT_TRUE(testsupport::HeldKeys().empty());
+  ASSERT_EQ(RunTool({"xdotool", "keydown", "F8"}), 0);
+  EXPECT_EQ(testsupport::HeldKeys(), std::vector<std::string>{"F8"});
+  testsupport::ReleaseKeys({"F8"});
+  EXPECT_TRUE(testsupport::HeldKeys().empty());
 }
 
 }  // namespace
