@@ -3,7 +3,13 @@
 // rows, in key order, so two submissions of one player queue instead of deadlocking),
 // one upsert for all its game types that keeps the maximum in the statement itself,
 // and the read of the answer's boards, one statement, so the counts and the tops are
-// of the same moment.
+// of the same moment. The server hands the store batches of the submissions that
+// arrived meanwhile: a batch is the same transaction for all of them, with one upsert
+// for every score of the batch, so that the player counts, which a trigger keeps once
+// per statement, grow once per batch. Two instances' batches lock the counts they add
+// to in one order (the trigger adds in key order), so they wait for each other rather
+// than deadlock; two batches of one player on two instances at once can still
+// deadlock, and PostgreSQL then fails one, whose submissions are tried again alone.
 //
 // A connection is put back into the pool only after a use without any error. A use
 // whose pooled connection turns out dead (the database restarted, the network cut) is
@@ -27,11 +33,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace scores {
@@ -75,8 +84,25 @@ constexpr const char* kStep1[] = {
     ("CREATE TRIGGER scores_count_players AFTER INSERT ON scores"
      " FOR EACH ROW EXECUTE FUNCTION scores_count_player()"),
 };
+// Step 2: the player counts grow once per statement, by what it inserted, instead of
+// once per inserted row: a batch of submissions adds to each count it touches once.
+constexpr const char* kStep2[] = {
+    "DROP TRIGGER scores_count_players ON scores",
+    "DROP FUNCTION scores_count_player()",
+    "CREATE FUNCTION scores_count_players() RETURNS trigger LANGUAGE plpgsql AS $$"
+    " BEGIN"
+    "  INSERT INTO boards (game, type, shard, players)"
+    "  SELECT game, type, hashtext(identity) & 15, count(*) FROM inserted"
+    "  GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
+    "  ON CONFLICT (game, type, shard) DO UPDATE SET players = boards.players + excluded.players;"
+    "  RETURN NULL;"
+    " END $$",
+    ("CREATE TRIGGER scores_count_players AFTER INSERT ON scores"
+     " REFERENCING NEW TABLE AS inserted FOR EACH STATEMENT EXECUTE FUNCTION scores_count_players()"),
+};
 constexpr SchemaStep kSchemaSteps[] = {
     {kStep1, std::size(kStep1)},
+    {kStep2, std::size(kStep2)},
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));
 
@@ -124,7 +150,7 @@ constexpr std::chrono::seconds kOwnWritesWait{1};
 constexpr const char kUnshownUri[] = "(a URI that does not parse; not shown, as it may hold a password)";
 
 // Parameter types, as the server's catalogue numbers them.
-constexpr Oid kInt4 = 23, kInt8 = 20, kText = 25, kInt4Array = 1007, kInt8Array = 1016;
+constexpr Oid kInt4 = 23, kInt8 = 20, kText = 25, kInt4Array = 1007, kInt8Array = 1016, kTextArray = 1009;
 
 struct Prepared {
   const char* name;
@@ -155,6 +181,22 @@ constexpr Prepared kUpsert{
     "  last_at = GREATEST(scores.last_at, excluded.last_at)",
     7,
     {kInt4, kText, kText, kInt8, kInt4Array, kInt8Array, kInt8Array}};
+// The batch form of kUpsert: one row of the arrays per score, in the batch's order.
+// $1 games, $2 identities, $3 types, $4 bests, $5 seconds, $6 names, $7 nows.
+constexpr Prepared kUpsertMany{
+    "upsert_many",
+    "INSERT INTO scores (game, identity, type, best, second, name, first_at, last_at, best_at)"
+    " SELECT v.game, v.identity, v.type, v.best, v.second, v.name, v.now, v.now, v.now"
+    " FROM unnest($1::integer[], $2::text[], $3::integer[], $4::bigint[], $5::bigint[], $6::text[], $7::bigint[])"
+    "   AS v (game, identity, type, best, second, name, now)"
+    " ON CONFLICT (game, identity, type) DO UPDATE SET"
+    "  second = CASE WHEN excluded.best > scores.best THEN excluded.second ELSE scores.second END,"
+    "  best_at = CASE WHEN excluded.best > scores.best THEN excluded.best_at ELSE scores.best_at END,"
+    "  best = GREATEST(scores.best, excluded.best),"
+    "  name = excluded.name,"
+    "  last_at = GREATEST(scores.last_at, excluded.last_at)",
+    7,
+    {kInt4Array, kTextArray, kInt4Array, kInt8Array, kInt8Array, kTextArray, kInt8Array}};
 // $1 game, $2 game types, $3 ranks: per type one row with the count and no entry,
 // or one row per entry, best first. (A macro: the statements below share the text.)
 #define SKARNEL_ALL_BOARDS                                                                          \
@@ -195,8 +237,8 @@ constexpr Prepared kVersion{"version", "SELECT version FROM skarnel_schema_versi
 
 constexpr Prepared kPing{"ping", "SELECT 1", 0, {}};
 
-constexpr const Prepared* kStatements[] = {&kRename,    &kUpsert,   &kBoards,  &kTouchedBoards,
-                                           &kBoardsAt, &kSnapshot, &kVersion, &kPing};
+constexpr const Prepared* kStatements[] = {&kRename,    &kUpsert,   &kUpsertMany, &kBoards, &kTouchedBoards,
+                                           &kBoardsAt, &kSnapshot, &kVersion,    &kPing};
 
 // Owns a result.
 struct Result {
@@ -760,6 +802,178 @@ bool PostgresStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* af
     }
     return Outcome::kDone;
   });
+}
+
+namespace {
+
+// Submissions written in one transaction at most: a round trip of about 300 bytes per
+// submission, and one refused submission makes the whole batch try each alone.
+constexpr std::size_t kMaxBatch = 64;
+
+// An array literal of texts, each quoted: {"a","b \"c\""}.
+std::string TextArrayText(const std::vector<const std::string*>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    out += '"';
+    for (const char c : *values[i]) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
+  if (batch.size() > kMaxBatch) {
+    for (std::size_t from = 0; from < batch.size(); from += kMaxBatch) {
+      const auto first = batch.begin() + static_cast<std::ptrdiff_t>(from);
+      const auto last = batch.begin() + static_cast<std::ptrdiff_t>(std::min(batch.size(), from + kMaxBatch));
+      std::vector<BatchEntry> part(std::make_move_iterator(first), std::make_move_iterator(last));
+      SubmitBatch(part);
+      std::move(part.begin(), part.end(), first);
+    }
+    return;
+  }
+  // A player twice in one batch is submitted in turn, as the order of their two
+  // submissions decides their name and their best's time; so is a batch of one.
+  std::set<std::pair<int, std::string>> players;
+  bool distinct = batch.size() > 1;
+  for (const BatchEntry& e : batch) distinct = distinct && players.emplace(e.submission->game, e.submission->identity).second;
+  if (!distinct) {
+    ScoreStore::SubmitBatch(batch);
+    return;
+  }
+
+  // Each player's rename as Submit makes it, then every score of the batch in one
+  // upsert over arrays, so that the player counts grow once for the whole batch.
+  struct Rename {
+    std::string game, now;
+  };
+  std::vector<Rename> renames;
+  renames.reserve(batch.size());
+  std::vector<std::int64_t> games, types, bests, seconds, nows;
+  std::vector<const std::string*> identities, names;
+  // Per game of the batch: the boards it touched, read inside the transaction, over
+  // the others as the watcher last read them (all of them when it has none).
+  struct GameBoards {
+    std::vector<std::int64_t> touched;
+    Snapshot cached;
+    std::string game, touchedList;
+    std::array<const char*, 3> values{};
+    Boards read;
+  };
+  std::map<int, GameBoards> byGame;
+  for (BatchEntry& e : batch) {
+    e.ok = false;
+    e.after.reset();
+    const Submission& s = *e.submission;
+    renames.push_back({std::to_string(s.game), std::to_string(e.nowMs)});
+    GameBoards& g = byGame[s.game];
+    for (int t = 1; t <= kGameTypes; ++t) {
+      const TypeScore& score = s.scores[static_cast<std::size_t>(t - 1)];
+      if (score.score <= 0) continue;
+      games.push_back(s.game);
+      identities.push_back(&s.identity);
+      types.push_back(t);
+      bests.push_back(score.score);
+      seconds.push_back(score.second);
+      names.push_back(&s.name);
+      nows.push_back(e.nowMs);
+      g.touched.push_back(t);
+    }
+  }
+  const std::string boardTypes = std::to_string(kGameTypes), ranks = std::to_string(kBoardRanks);
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    const bool watching = watching_ && !HungUp(watchSocket_);
+    for (auto& [game, g] : byGame) {
+      std::sort(g.touched.begin(), g.touched.end());
+      g.touched.erase(std::unique(g.touched.begin(), g.touched.end()), g.touched.end());
+      if (g.touched.empty()) continue;
+      if (watching) {
+        if (const auto it = cache_.find(game); it != cache_.end()) g.cached = it->second.boards;
+      }
+      if (wanted_.size() < kMaxCachedGames && wanted_.insert(game).second) Wake();
+    }
+  }
+  for (auto& [game, g] : byGame) {
+    g.game = std::to_string(game);
+    g.touchedList = ArrayText(g.touched);
+    g.values = {g.game.c_str(), g.cached ? g.touchedList.c_str() : boardTypes.c_str(), ranks.c_str()};
+  }
+  const std::string gameList = ArrayText(games), identityList = TextArrayText(identities), typeList = ArrayText(types),
+                    bestList = ArrayText(bests), secondList = ArrayText(seconds), nameList = TextArrayText(names),
+                    nowList = ArrayText(nows);
+  const char* const upsertValues[] = {gameList.c_str(),   identityList.c_str(), typeList.c_str(), bestList.c_str(),
+                                      secondList.c_str(), nameList.c_str(),     nowList.c_str()};
+
+  bool refused = false;  // a statement failed on a live connection
+  const bool stored = WithConnection([&](PGconn* pg) {
+    // As in Submit: one round trip, one implicit transaction up to the sync.
+    std::vector<GameBoards*> sent;  // null for a statement that reads no boards
+    bool ok = PQenterPipelineMode(pg) == 1;
+    auto send = [&](const Prepared& p, const char* const* v, GameBoards* g) {
+      ok = ok && PQsendQueryPrepared(pg, p.name, p.params, v, nullptr, nullptr, 0) == 1;
+      if (ok) sent.push_back(g);
+    };
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const Submission& s = *batch[i].submission;
+      const char* const values[] = {renames[i].game.c_str(), s.identity.c_str(), s.name.c_str(), renames[i].now.c_str()};
+      send(kRename, values, nullptr);
+    }
+    if (!games.empty()) send(kUpsertMany, upsertValues, nullptr);
+    for (auto& [game, g] : byGame) send(g.cached ? kTouchedBoards : kBoards, g.values.data(), &g);
+    ok = ok && PQpipelineSync(pg) == 1;
+
+    Outcome failure = Outcome::kFailed;
+    for (std::size_t i = 0; ok && i < sent.size(); ++i) {
+      Result r(PQgetResult(pg));
+      ok = r.r && r.Ok();
+      if (!ok) {
+        if (ConnectionLost(pg, r.r)) failure = Outcome::kLost;
+        break;
+      }
+      if (sent[i]) FillBoards(r.r, &sent[i]->read);
+      Result end(PQgetResult(pg));  // null: the end of this statement's results
+      ok = end.r == nullptr;
+    }
+    if (ok) {
+      Result sync(PQgetResult(pg));
+      ok = sync.r && PQresultStatus(sync.r) == PGRES_PIPELINE_SYNC;
+    }
+    if (!ok) {
+      if (ConnectionLost(pg, nullptr)) failure = Outcome::kLost;
+      refused = failure == Outcome::kFailed;
+      SetError("storing a batch of submissions failed: " + FirstLine(PQerrorMessage(pg)));
+      return failure;  // a connection left inside the pipeline is not reused
+    }
+    PQexitPipelineMode(pg);
+    ++ownWrites_;
+    return Outcome::kDone;
+  });
+  if (!stored) {
+    // Nothing of the batch was kept. A refused statement may be one submission's
+    // doing: each is tried alone, so only that one fails. A database that is away
+    // fails them all at once, without a try each.
+    if (refused) ScoreStore::SubmitBatch(batch);
+    return;
+  }
+  for (auto& [game, g] : byGame) {
+    auto boards = std::make_shared<Boards>(g.cached ? *g.cached : g.read);
+    if (g.cached) {
+      for (std::int64_t t : g.touched) (*boards)[static_cast<std::size_t>(t - 1)] = g.read[static_cast<std::size_t>(t - 1)];
+    }
+    const Snapshot snapshot = std::move(boards);
+    for (BatchEntry& e : batch) {
+      if (e.submission->game != game) continue;
+      e.after = snapshot;
+      e.ok = true;
+    }
+  }
 }
 
 void PostgresStore::FillBoards(const PGresult* r, Boards* out) {

@@ -41,6 +41,12 @@ class PostgresStore final : public ScoreStore {
   ~PostgresStore() override;
 
   bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) override;
+  // Up to 64 submissions in one round trip and one transaction: the players' renames,
+  // one upsert of all their scores, and the boards they touched, read once per game
+  // inside it. When a statement fails, each submission is tried alone, so a refused
+  // one fails only itself; a player twice in the batch is submitted in turn.
+  void SubmitBatch(std::vector<BatchEntry>& batch) override;
+  bool PrefersBatches() const override { return true; }
   Snapshot CurrentBoards(int game) override;
   std::string LastError() override;
   int SchemaVersion() override;

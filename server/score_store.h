@@ -33,9 +33,8 @@ class ScoreStore {
     Snapshot after;     // the boards of its game with it; null when they could not be read
   };
   // Files several submissions, each as Submit would, and fills in each entry's outcome;
-  // one failing submission does not fail the others. A backend that writes through
-  // one connection (SQLite) writes them in one transaction; the others submit each in
-  // turn.
+  // one failing submission does not fail the others. SQLite and PostgreSQL write them
+  // in one transaction; this default submits each in turn.
   virtual void SubmitBatch(std::vector<BatchEntry>& batch) {
     for (BatchEntry& e : batch) e.ok = Submit(*e.submission, e.nowMs, &e.after);
   }

@@ -226,8 +226,82 @@ TEST_F(PostgresTest, InstancesStartingTogetherMigrateOnce) {
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kStarting; ++i) {
     ASSERT_TRUE(stores[i]) << errors[i];
-    EXPECT_EQ(stores[i]->SchemaVersion(), 1);
+    EXPECT_EQ(stores[i]->SchemaVersion(), 2);
   }
+}
+
+// A database made by the first schema, which counted players with a trigger per row,
+// moves to the second, which counts once per statement: the counts it holds stay, and
+// new players, alone or in a batch, are each counted once.
+TEST_F(PostgresTest, TheSecondSchemaStepKeepsThePlayerCounts) {
+  std::string error;
+  {
+    auto store = scores::PostgresStore::Open(uri_, 1, &error);
+    ASSERT_TRUE(store) << error;
+  }
+  // The database as the first step left it.
+  Sql("DROP TRIGGER scores_count_players ON scores");
+  Sql("DROP FUNCTION scores_count_players()");
+  Sql("CREATE FUNCTION scores_count_player() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+      " INSERT INTO boards (game, type, shard, players) VALUES (NEW.game, NEW.type, hashtext(NEW.identity) & 15, 1)"
+      " ON CONFLICT (game, type, shard) DO UPDATE SET players = boards.players + 1; RETURN NULL; END $$");
+  Sql("CREATE TRIGGER scores_count_players AFTER INSERT ON scores FOR EACH ROW EXECUTE FUNCTION scores_count_player()");
+  Sql("UPDATE skarnel_schema_version SET version = 1");
+  Sql("INSERT INTO scores SELECT 518, '2024030914050' || i, 1, 10 * i, 0, 'early', 0, 0, 0 FROM generate_series(1000, 1002) i");
+
+  auto store = scores::PostgresStore::Open(uri_, 1, &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->SchemaVersion(), 2);
+  Submission alone = Player("20240309140500001", "alone");
+  alone.scores[0] = {5, 1};
+  ScoreStore::Snapshot after;
+  ASSERT_TRUE(store->Submit(alone, 1, &after));
+  std::vector<Submission> players;
+  for (int i = 2; i <= 4; ++i) {
+    players.push_back(Player("2024030914050000" + std::to_string(i), "batch"));
+    players.back().scores[0] = {i, 1};
+    players.back().scores[1] = {i, 1};
+  }
+  std::vector<ScoreStore::BatchEntry> batch(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) batch[i].submission = &players[i];
+  store->SubmitBatch(batch);
+  for (const auto& e : batch) EXPECT_TRUE(e.ok);
+  ASSERT_TRUE(store->Submit(alone, 2, &after));  // known: not counted again
+  scores::Boards boards;
+  ASSERT_TRUE(store->ReadBoards(scores::kGameNumber, &boards));
+  EXPECT_EQ(boards[0].players, 3 + 1 + 3);
+  EXPECT_EQ(boards[1].players, 3);
+}
+
+// One submission that the database refuses (a trigger of the test's own stands for any
+// failure of one row) fails alone: the others of its batch are stored and answered
+// with boards that hold them.
+TEST_F(PostgresTest, ARefusedSubmissionFailsAloneInItsBatch) {
+  std::string error;
+  auto store = scores::PostgresStore::Open(uri_, 2, &error);
+  ASSERT_TRUE(store) << error;
+  Sql("CREATE FUNCTION refuse_one() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+      " IF NEW.identity = '20240309140500002' THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$");
+  Sql("CREATE TRIGGER refuse_one BEFORE INSERT ON scores FOR EACH ROW EXECUTE FUNCTION refuse_one()");
+  std::vector<Submission> players;
+  for (int i = 1; i <= 4; ++i) {
+    players.push_back(Player("2024030914050000" + std::to_string(i), "batch " + std::to_string(i)));
+    players.back().scores[0] = {100 * i, i};
+  }
+  std::vector<ScoreStore::BatchEntry> batch(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) batch[i].submission = &players[i];
+  store->SubmitBatch(batch);
+  const std::map<std::string, long long> stored = StoredBests(1);
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    SCOPED_TRACE(players[i].identity);
+    const bool refused = i == 1;
+    EXPECT_EQ(batch[i].ok, !refused);
+    EXPECT_EQ(stored.count(players[i].identity), refused ? 0u : 1u);
+    if (refused) continue;
+    ASSERT_TRUE(batch[i].after);
+    EXPECT_EQ(BestOf(*batch[i].after, players[i].identity), 100 * static_cast<long long>(i + 1));
+  }
+  EXPECT_NE(store->LastError().find("refused by the test"), std::string::npos) << store->LastError();
 }
 
 TEST_F(PostgresTest, TheDatabaseGoingAwayGives503UntilItIsBack) {

@@ -217,7 +217,7 @@ TEST_P(BackendTest, ConcurrentSubmissionsOfOnePlayerKeepTheMaximum) {
 }
 
 // Many players at once, each submission taking the way the server gives it (gathered
-// into shared transactions on SQLite, a transaction each side by side on PostgreSQL):
+// into shared transactions):
 // each answer already holds its own submission, and nothing is lost or counted twice.
 TEST_P(BackendTest, ConcurrentPlayersEachGetAnAnswerWithTheirOwnScore) {
   constexpr int kThreads = 12;
@@ -258,6 +258,42 @@ TEST_P(BackendTest, ConcurrentPlayersEachGetAnAnswerWithTheirOwnScore) {
   ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
   EXPECT_EQ(boards[0].players, kThreads * kEach);
   EXPECT_EQ(boards[0].top[0].score, kThreads * kEach);
+}
+
+// One player twice in one batch, around another player: stored as if submitted in
+// turn. The best stays the higher score with its own second value, the name is the
+// later one on every row, and each player is counted once.
+TEST_P(BackendTest, APlayerTwiceInOneBatchIsStoredAsTheTwoInTurn) {
+  Submission first = Player("20240309140507123", "first name"), other = Player("20240309140507124", "other");
+  first.scores[0] = {100, 1};
+  first.scores[4] = {7, 1};
+  other.scores[0] = {50, 3};
+  Submission later = first;
+  later.name = "later name";
+  later.scores[0] = {90, 2};
+  later.scores[4] = {0, 0};
+  std::vector<scores::ScoreStore::BatchEntry> batch(3);
+  const Submission* submissions[] = {&first, &other, &later};
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    batch[i].submission = submissions[i];
+    batch[i].nowMs = 1000 + static_cast<std::int64_t>(i);
+  }
+  store_->SubmitBatch(batch);
+  for (const auto& e : batch) {
+    EXPECT_TRUE(e.ok);
+    EXPECT_TRUE(e.after);
+  }
+  scores::Boards boards;
+  ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
+  ASSERT_EQ(boards[0].top.size(), 2u);
+  EXPECT_EQ(boards[0].players, 2);
+  EXPECT_EQ(boards[0].top[0].identity, first.identity);
+  EXPECT_EQ(boards[0].top[0].score, 100);
+  EXPECT_EQ(boards[0].top[0].second, 1);
+  EXPECT_EQ(boards[0].top[0].name, "later name");
+  ASSERT_EQ(boards[4].top.size(), 1u);
+  EXPECT_EQ(boards[4].players, 1);
+  EXPECT_EQ(boards[4].top[0].name, "later name");  // a board the later submission did not touch
 }
 
 TEST_P(BackendTest, TheRateLimitAnswers429AndRefills) {
@@ -385,10 +421,11 @@ TEST_P(BackendTest, ARestartKeepsEveryStoredScore) {
     ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
   }
   const std::string before = Json();
-  EXPECT_EQ(store_->SchemaVersion(), 1);
+  const int schema = GetParam() == Backend::kPostgres ? 2 : 1;  // the latest step of each backend
+  EXPECT_EQ(store_->SchemaVersion(), schema);
   Restart();
   EXPECT_EQ(Json(), before);
-  EXPECT_EQ(store_->SchemaVersion(), 1);
+  EXPECT_EQ(store_->SchemaVersion(), schema);
   scores::Boards boards;
   ASSERT_TRUE(store_->ReadBoards(scores::kGameNumber, &boards));
   for (int t = 0; t < 17; ++t) {
