@@ -12,6 +12,7 @@
 #include "framework/scores.h"  // kScoreRowsPerType, kScoreRanks, kScoreTypes
 #include "game/my_game.h"
 #include "net/http_request.h"
+#include "runtime/gc.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -57,6 +58,16 @@ std::vector<String> Fields(const String& text) {
 }
 
 }  // namespace
+
+// The game is made before the first input, and a full collection follows. What its
+// making covers and allocates depends on where the program lies (its paths): counted
+// as the first input's coverage, and left in the collector's pacing, it would make a
+// build in another folder explore other inputs.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Game();
+  gc_collect_full();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c_MyGame* game = Game();
