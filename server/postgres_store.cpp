@@ -165,20 +165,22 @@ constexpr Prepared kRename{
     "UPDATE scores SET name = $3, last_at = GREATEST(last_at, $4) WHERE game = $1 AND identity = $2",
     4,
     {kInt4, kText, kText, kInt8}};
-// $5, $6, $7: the types (ascending), bests and second values of the submission. All
-// SET expressions see the row as it was, so second and best_at follow the best only
-// when the new score is strictly higher.
+// What an upsert does to a row that is already there. All SET expressions see the row
+// as it was, so second and best_at follow the best only when the new score is strictly
+// higher. (A macro: both upserts below share the text.)
+#define SKARNEL_KEEP_THE_MAXIMUM                                                                  \
+  " ON CONFLICT (game, identity, type) DO UPDATE SET"                                             \
+  "  second = CASE WHEN excluded.best > scores.best THEN excluded.second ELSE scores.second END,"  \
+  "  best_at = CASE WHEN excluded.best > scores.best THEN excluded.best_at ELSE scores.best_at END," \
+  "  best = GREATEST(scores.best, excluded.best),"                                                \
+  "  name = excluded.name,"                                                                       \
+  "  last_at = GREATEST(scores.last_at, excluded.last_at)"
+// $5, $6, $7: the types (ascending), bests and second values of the submission.
 constexpr Prepared kUpsert{
     "upsert",
     "INSERT INTO scores (game, identity, type, best, second, name, first_at, last_at, best_at)"
     " SELECT $1, $2, v.type, v.best, v.second, $3, $4, $4, $4"
-    " FROM unnest($5::integer[], $6::bigint[], $7::bigint[]) AS v (type, best, second)"
-    " ON CONFLICT (game, identity, type) DO UPDATE SET"
-    "  second = CASE WHEN excluded.best > scores.best THEN excluded.second ELSE scores.second END,"
-    "  best_at = CASE WHEN excluded.best > scores.best THEN excluded.best_at ELSE scores.best_at END,"
-    "  best = GREATEST(scores.best, excluded.best),"
-    "  name = excluded.name,"
-    "  last_at = GREATEST(scores.last_at, excluded.last_at)",
+    " FROM unnest($5::integer[], $6::bigint[], $7::bigint[]) AS v (type, best, second)" SKARNEL_KEEP_THE_MAXIMUM,
     7,
     {kInt4, kText, kText, kInt8, kInt4Array, kInt8Array, kInt8Array}};
 // The batch form of kUpsert: one row of the arrays per score, in the batch's order.
@@ -188,15 +190,10 @@ constexpr Prepared kUpsertMany{
     "INSERT INTO scores (game, identity, type, best, second, name, first_at, last_at, best_at)"
     " SELECT v.game, v.identity, v.type, v.best, v.second, v.name, v.now, v.now, v.now"
     " FROM unnest($1::integer[], $2::text[], $3::integer[], $4::bigint[], $5::bigint[], $6::text[], $7::bigint[])"
-    "   AS v (game, identity, type, best, second, name, now)"
-    " ON CONFLICT (game, identity, type) DO UPDATE SET"
-    "  second = CASE WHEN excluded.best > scores.best THEN excluded.second ELSE scores.second END,"
-    "  best_at = CASE WHEN excluded.best > scores.best THEN excluded.best_at ELSE scores.best_at END,"
-    "  best = GREATEST(scores.best, excluded.best),"
-    "  name = excluded.name,"
-    "  last_at = GREATEST(scores.last_at, excluded.last_at)",
+    "   AS v (game, identity, type, best, second, name, now)" SKARNEL_KEEP_THE_MAXIMUM,
     7,
     {kInt4Array, kTextArray, kInt4Array, kInt8Array, kInt8Array, kTextArray, kInt8Array}};
+#undef SKARNEL_KEEP_THE_MAXIMUM
 // $1 game, $2 game types, $3 ranks: per type one row with the count and no entry,
 // or one row per entry, best first. (A macro: the statements below share the text.)
 #define SKARNEL_ALL_BOARDS                                                                          \
@@ -737,14 +734,7 @@ bool PostgresStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* af
 
   // With the game's boards in memory, only the touched ones are read with the
   // submission; the others are as the watcher last read them.
-  Snapshot cached;
-  if (after && !types.empty()) {
-    std::lock_guard<std::mutex> lock(cacheMutex_);
-    if (watching_ && !HungUp(watchSocket_)) {
-      if (const auto it = cache_.find(s.game); it != cache_.end()) cached = it->second.boards;
-    }
-    if (wanted_.size() < kMaxCachedGames && wanted_.insert(s.game).second) Wake();
-  }
+  const Snapshot cached = after && !types.empty() ? CachedBoards(s.game) : nullptr;
   const std::string touchedList = ArrayText(types);
   const char* const touchedValues[] = {game.c_str(), touchedList.c_str(), ranks.c_str()};
 
@@ -793,15 +783,28 @@ bool PostgresStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* af
     }
     PQexitPipelineMode(pg);
     ++ownWrites_;
-    if (after) {
-      auto boards = std::make_shared<Boards>(cached ? *cached : read);
-      if (cached) {
-        for (std::int64_t t : types) (*boards)[static_cast<std::size_t>(t - 1)] = read[static_cast<std::size_t>(t - 1)];
-      }
-      *after = std::move(boards);
-    }
+    if (after) *after = Merged(cached, read, types);
     return Outcome::kDone;
   });
+}
+
+PostgresStore::Snapshot PostgresStore::CachedBoards(int game) {
+  Snapshot cached;
+  std::lock_guard<std::mutex> lock(cacheMutex_);
+  if (watching_ && !HungUp(watchSocket_)) {
+    if (const auto it = cache_.find(game); it != cache_.end()) cached = it->second.boards;
+  }
+  if (wanted_.size() < kMaxCachedGames && wanted_.insert(game).second) Wake();
+  return cached;
+}
+
+PostgresStore::Snapshot PostgresStore::Merged(const Snapshot& cached, const Boards& read,
+                                              const std::vector<std::int64_t>& touched) {
+  auto boards = std::make_shared<Boards>(cached ? *cached : read);
+  if (cached) {
+    for (std::int64_t t : touched) (*boards)[static_cast<std::size_t>(t - 1)] = read[static_cast<std::size_t>(t - 1)];
+  }
+  return boards;
 }
 
 namespace {
@@ -887,20 +890,10 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
     }
   }
   const std::string boardTypes = std::to_string(kGameTypes), ranks = std::to_string(kBoardRanks);
-  {
-    std::lock_guard<std::mutex> lock(cacheMutex_);
-    const bool watching = watching_ && !HungUp(watchSocket_);
-    for (auto& [game, g] : byGame) {
-      std::sort(g.touched.begin(), g.touched.end());
-      g.touched.erase(std::unique(g.touched.begin(), g.touched.end()), g.touched.end());
-      if (g.touched.empty()) continue;
-      if (watching) {
-        if (const auto it = cache_.find(game); it != cache_.end()) g.cached = it->second.boards;
-      }
-      if (wanted_.size() < kMaxCachedGames && wanted_.insert(game).second) Wake();
-    }
-  }
   for (auto& [game, g] : byGame) {
+    std::sort(g.touched.begin(), g.touched.end());
+    g.touched.erase(std::unique(g.touched.begin(), g.touched.end()), g.touched.end());
+    if (!g.touched.empty()) g.cached = CachedBoards(game);
     g.game = std::to_string(game);
     g.touchedList = ArrayText(g.touched);
     g.values = {g.game.c_str(), g.cached ? g.touchedList.c_str() : boardTypes.c_str(), ranks.c_str()};
@@ -963,11 +956,7 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
     return;
   }
   for (auto& [game, g] : byGame) {
-    auto boards = std::make_shared<Boards>(g.cached ? *g.cached : g.read);
-    if (g.cached) {
-      for (std::int64_t t : g.touched) (*boards)[static_cast<std::size_t>(t - 1)] = g.read[static_cast<std::size_t>(t - 1)];
-    }
-    const Snapshot snapshot = std::move(boards);
+    const Snapshot snapshot = Merged(g.cached, g.read, g.touched);
     for (BatchEntry& e : batch) {
       if (e.submission->game != game) continue;
       e.after = snapshot;

@@ -76,6 +76,12 @@ class PostgresStore final : public ScoreStore {
   bool Migrate(PGconn* pg, std::string* error);
   bool ReadFrom(PGconn* pg, int game, Boards* out);
   static void FillBoards(const PGresult* r, Boards* out);
+  // The watcher's boards of `game` while it is watching, else null; asks the watcher to
+  // keep the game from now on.
+  Snapshot CachedBoards(int game);
+  // The boards `read` in a transaction for the `touched` game types, over `cached` for
+  // the others; `read` alone without `cached`.
+  static Snapshot Merged(const Snapshot& cached, const Boards& read, const std::vector<std::int64_t>& touched);
   void SetError(const std::string& text);
   // `text` without the password, whatever form it took.
   std::string Scrub(std::string text) const;

@@ -22,12 +22,7 @@ using testsupport::RunToolWithin;
 
 // The probe's first visible window, or "" when none appears.
 std::string WindowOf(const testsupport::ChildProcess& probe) {
-  std::string found;
-  if (RunToolWithin(kXToolSeconds, {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(probe.pid())},
-                    &found) != 0) {
-    return "";
-  }
-  return found.substr(0, found.find('\n'));
+  return testsupport::VisibleWindowOf(probe.pid(), kXToolSeconds);
 }
 
 TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {

@@ -214,4 +214,14 @@ inline int RunToolWithin(int seconds, std::vector<std::string> args, std::string
 // connection closes.
 inline constexpr int kXToolSeconds = 20;
 
+// The first visible window of process `pid`, as xdotool names it, waiting up to
+// `seconds` for one to appear; "" when none does.
+inline std::string VisibleWindowOf(pid_t pid, int seconds) {
+  std::string found;
+  if (RunToolWithin(seconds, {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)}, &found) != 0) {
+    return "";
+  }
+  return found.substr(0, found.find('\n'));
+}
+
 }  // namespace testsupport

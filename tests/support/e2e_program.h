@@ -115,10 +115,8 @@ inline Rgb Dominant(const Picture& picture) {
 // Waits up to `seconds` for the first visible window of process `pid`, puts it in
 // `window` and gives it the input focus.
 inline void FocusWindowOf(pid_t pid, int seconds, std::string& window) {
-  std::string found;
-  ASSERT_EQ(RunToolWithin(seconds, {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)}, &found), 0);
-  window = found.substr(0, found.find('\n'));
-  ASSERT_FALSE(window.empty());
+  window = testsupport::VisibleWindowOf(pid, seconds);
+  ASSERT_FALSE(window.empty()) << "no visible window within " << seconds << " s";
   ASSERT_EQ(RunToolWithin(kXToolSeconds, {"xdotool", "windowfocus", "--sync", window}), 0);
 }
 
