@@ -20,11 +20,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_static_buffer.hpp>
 #include <boost/beast/core/string.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
@@ -44,6 +42,13 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
+// Each event loop is run by one thread, and everything of a connection runs on its
+// loop: no strands, and the loop's own executor type instead of a type-erased one.
+using LoopExecutor = asio::io_context::executor_type;
+using Socket = asio::basic_stream_socket<tcp, LoopExecutor>;
+using Acceptor = asio::basic_socket_acceptor<tcp, LoopExecutor>;
+using Timer = asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>,
+                                         LoopExecutor>;
 
 constexpr std::size_t kMaxLoggedPath = 200;
 constexpr std::size_t kMaxMethodLength = 16;          // longer methods are logged cut
@@ -69,6 +74,9 @@ struct Answer {
   std::string body;
   bool retryAfter = false;  // 503: "Retry-After: 5"
   bool allow = false;       // 405: "Allow: GET, HEAD"
+  // When set, the whole answer, head and body, made once for many requests (the
+  // submitters of one batch); `body` is then left empty.
+  std::shared_ptr<const std::string> bytes = nullptr;
 };
 
 Answer Plain(int status, const std::string& text) {
@@ -151,9 +159,18 @@ Route RouteOf(std::string_view path) {
 }  // namespace
 
 class ScoreServer::Http {
+  // kIoThreads loops, each run by a thread of its own. The first also owns the
+  // acceptor, its back-off and the stop. Declared first: everything below uses them.
+  std::vector<std::unique_ptr<asio::io_context>> loops_;
+  Acceptor acceptor_;
+  Timer acceptBackoff_;
+
  public:
   Http(ScoreStore& store, Clock& clock, ServerOptions options)
-      : store_(store),
+      : loops_(MakeLoops()),
+        acceptor_(loops_[0]->get_executor()),
+        acceptBackoff_(loops_[0]->get_executor()),
+        store_(store),
         options_(std::move(options)),
         limiter_(clock, options_.rateLimitPerMinute),
         clock_(clock),
@@ -184,7 +201,7 @@ class ScoreServer::Http {
       at = tcp::endpoint(*address, static_cast<unsigned short>(options_.port));
     } else {
       // A host name ("localhost"): its first address, resolved once at start.
-      tcp::resolver resolver(io_);
+      tcp::resolver resolver(*loops_[0]);
       const auto found = resolver.resolve(options_.host, std::to_string(options_.port), ec);
       if (ec || found.empty()) {
         *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " +
@@ -208,14 +225,16 @@ class ScoreServer::Http {
   int Port() const { return port_; }
 
   bool Run() {
+    // Every loop runs until the stop, also while it carries no connection.
+    for (auto& loop : loops_) keepRunning_.push_back(asio::make_work_guard(loop->get_executor()));
     Accept();
     {
       std::lock_guard<std::mutex> lock(stopMutex_);
       running_ = true;
     }
     std::vector<std::thread> threads;
-    for (int i = 1; i < kIoThreads; ++i) threads.emplace_back([this] { io_.run(); });
-    io_.run();
+    for (std::size_t i = 1; i < loops_.size(); ++i) threads.emplace_back([loop = loops_[i].get()] { loop->run(); });
+    loops_[0]->run();
     for (std::thread& t : threads) t.join();
     pool_.Shutdown();
     running_ = false;
@@ -227,7 +246,7 @@ class ScoreServer::Http {
     if (stopping_) return true;
     if (!running_) return false;
     stopping_ = true;
-    asio::post(acceptStrand_, [this] { Shutdown(); });
+    asio::post(*loops_[0], [this] { Shutdown(); });
     return true;
   }
 
@@ -245,9 +264,15 @@ class ScoreServer::Http {
     return std::min(wanted, room);
   }
 
+  static std::vector<std::unique_ptr<asio::io_context>> MakeLoops() {
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    for (int i = 0; i < kIoThreads; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+    return loops;
+  }
+
   void Accept();
-  // On the accept strand.
-  void OnAccept(const error_code& ec, tcp::socket socket);
+  // On the first loop, which owns the acceptor.
+  void OnAccept(const error_code& ec, Socket socket);
   void Shutdown();
 
   void Log(const std::string& text) {
@@ -312,14 +337,17 @@ class ScoreServer::Http {
       return Unavailable();
     }
     metrics_.SubmissionStored();
-    // The submissions of one batch share their boards: the text is made once for them.
+    // The submissions of one batch share their boards: the answer is made once for them.
     thread_local ScoreStore::Snapshot formattedBoards;
-    thread_local std::string formatted;
+    thread_local std::shared_ptr<const std::string> formatted;
+    const char* type = "text/plain; charset=us-ascii";
     if (formattedBoards != boards) {
-      formatted = FormatAnswer(*boards);
+      formatted = std::make_shared<const std::string>(Serialize(Answer{200, type, FormatAnswer(*boards)}, true));
       formattedBoards = boards;
     }
-    return Answer{200, "text/plain; charset=us-ascii", formatted};
+    Answer a{200, type, ""};
+    a.bytes = formatted;
+    return a;
   }
 
   ScoreStore& store_;
@@ -332,12 +360,9 @@ class ScoreServer::Http {
   std::optional<asio::ip::address> trustProxy_;
   std::vector<asio::ip::address> adminAllow_;
 
-  asio::io_context io_{kIoThreads};
-  // The acceptor, its back-off and the stop run on one strand.
-  asio::strand<asio::io_context::executor_type> acceptStrand_{io_.get_executor()};
-  tcp::acceptor acceptor_{acceptStrand_};
-  asio::steady_timer acceptBackoff_{acceptStrand_};
-  tcp::endpoint acceptedPeer_;  // filled by each accept, read in OnAccept on the strand
+  tcp::endpoint acceptedPeer_;  // filled by each accept, read in OnAccept
+  std::size_t nextLoop_ = 0;    // the loop the next connection goes to, in turn
+  std::vector<asio::executor_work_guard<LoopExecutor>> keepRunning_;  // until the stop
   bool backingOff_ = false;  // one log line per series of descriptor shortages
   int port_ = 0;
   WorkerPool pool_{options_.workers, options_.queue};
@@ -353,8 +378,8 @@ class ScoreServer::Http {
 
 class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Http& http, tcp::socket socket, asio::ip::address peer, std::string key)
-      : http_(http), stream_(std::move(socket)), peer_(std::move(peer)), key_(std::move(key)) {
+  Session(Http& http, Socket socket, asio::ip::address peer, std::string key)
+      : http_(http), socket_(std::move(socket)), peer_(std::move(peer)), key_(std::move(key)) {
     head_.header_limit(static_cast<std::uint32_t>(kMaxHeadBytes));
     head_.eager(false);
     // A body is never read, so its announced size does not matter: a POST gets its
@@ -369,23 +394,42 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
 
   void Start() {
     // One deadline for the whole head: a trickling client does not earn more time.
-    stream_.expires_after(std::chrono::seconds(http_.options_.readTimeoutSeconds));
-    http::async_read_header(stream_, buffer_, head_,
+    Deadline(std::chrono::seconds(http_.options_.readTimeoutSeconds));
+    http::async_read_header(socket_, buffer_, head_,
                             [self = shared_from_this()](const error_code& ec, std::size_t) { self->OnHead(ec); });
   }
 
-  // Called on the session's strand when the server stops: a head still awaited is given
+  // Called on the session's loop when the server stops: a head still awaited is given
   // up; an answer on its way is finished.
   void StopReading() {
-    if (phase_ == Phase::kHead || phase_ == Phase::kLinger) stream_.cancel();
+    if (phase_ == Phase::kHead || phase_ == Phase::kLinger) {
+      error_code ignored;
+      socket_.cancel(ignored);
+      deadline_.cancel();
+    }
   }
 
-  asio::any_io_executor Executor() { return stream_.get_executor(); }
+  LoopExecutor Executor() { return socket_.get_executor(); }
 
  private:
   enum class Phase { kHead, kStore, kWrite, kLinger };
 
+  // Closes the socket when the current phase has not ended by then, which ends the
+  // operation it waits for. A later phase sets its own deadline, or none: the store
+  // bounds its own calls.
+  template <class Duration>
+  void Deadline(Duration d) {
+    deadline_.expires_after(d);
+    deadline_.async_wait([self = shared_from_this(), phase = phase_](const error_code& ec) {
+      if (ec || self->phase_ != phase) return;
+      error_code ignored;
+      self->socket_.close(ignored);
+    });
+  }
+
   void OnHead(const error_code& ec) {
+    // The head's deadline ends here; an answer gets one of its own.
+    deadline_.cancel();
     started_ = std::chrono::steady_clock::now();
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
       // The request line alone past the bound is a target too long; the parser has
@@ -483,8 +527,8 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
     if (!queued) Finish(route_, Unavailable("server busy, try again later"));
   }
 
-  // Runs `job` on the store pool and answers with its result on this strand; 503 at
-  // once when the pool's queue is full. The work guard keeps the I/O threads running
+  // Runs `job` on the store pool and answers with its result on this loop; 503 at
+  // once when the pool's queue is full. The work guard keeps the loop running
   // until the answer is back, also while the server stops.
   template <class Job>
   void Offload(Job job) {
@@ -540,9 +584,18 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
       http_.Log(method + " " + Loggable(target.substr(0, target.find('?'))) + " " + std::to_string(answer.status) +
                 " " + took + " " + shownClient);
     }
-    out_ = Serialize(answer, withBody_);
-    stream_.expires_after(std::chrono::seconds(http_.options_.writeTimeoutSeconds));
-    asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this()](const error_code& ec, std::size_t) {
+    asio::const_buffer bytes;
+    if (answer.bytes) {
+      shared_ = std::move(answer.bytes);
+      const std::string_view all = *shared_;
+      bytes = asio::buffer(withBody_ ? all : all.substr(0, all.find("\r\n\r\n") + 4));
+    } else {
+      out_ = Serialize(answer, withBody_);
+      bytes = asio::buffer(out_);
+    }
+    Deadline(std::chrono::seconds(http_.options_.writeTimeoutSeconds));
+    asio::async_write(socket_, bytes, [self = shared_from_this()](const error_code& ec, std::size_t) {
+      self->deadline_.cancel();
       if (!ec) self->Close();
     });
   }
@@ -552,15 +605,15 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
   // request) the connection lingers; a client that sent only its head is closed at once.
   void Close() {
     error_code ec;
-    const std::size_t waiting = stream_.socket().available(ec);
+    const std::size_t waiting = socket_.available(ec);
     if (buffer_.size() > 0 || waiting > 0 || ec) {
       Linger();
       return;
     }
     // The end of the answer is sent here: a close alone sends it only once no other
     // process holds the socket (a child started by the program would).
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    stream_.socket().close(ec);
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    socket_.close(ec);
   }
 
   // Half-closes and reads what the client still sends until it closes too.
@@ -568,44 +621,53 @@ class ScoreServer::Http::Session : public std::enable_shared_from_this<Session> 
     phase_ = Phase::kLinger;
     out_.clear();
     out_.shrink_to_fit();
+    shared_.reset();
     error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.expires_after(kLingerTime);
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    Deadline(kLingerTime);
     Drain();
   }
   void Drain() {
-    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](const error_code& ec, std::size_t n) {
+    socket_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](const error_code& ec, std::size_t n) {
       self->drained_ += n;
-      if (!ec && self->drained_ < kMaxLingerBytes) self->Drain();
+      if (!ec && self->drained_ < kMaxLingerBytes) {
+        self->Drain();
+      } else {
+        self->deadline_.cancel();
+      }
     });
   }
 
   Http& http_;
-  beast::tcp_stream stream_;
+  Socket socket_;
+  Timer deadline_{socket_.get_executor()};
   const asio::ip::address peer_;
   const std::string key_;
   asio::ip::address client_;
   beast::flat_static_buffer<kMaxHeadBytes> buffer_;
   RequestHead head_;
-  asio::steady_timer healthTimer_{stream_.get_executor()};
+  Timer healthTimer_{socket_.get_executor()};
   Phase phase_ = Phase::kHead;
   Route route_ = Route::kOther;
   bool withBody_ = true;
   bool answered_ = false;
   std::chrono::steady_clock::time_point started_{};
-  std::string out_;
+  std::string out_;                          // the answer made for this request, or
+  std::shared_ptr<const std::string> shared_;  // the one it shares with others
   char drain_[kDrainChunk];
   std::size_t drained_ = 0;
 };
 
 void ScoreServer::Http::Accept() {
   // The peer's address comes with the accept itself.
-  acceptor_.async_accept(asio::make_strand(io_), acceptedPeer_, [this](const error_code& ec, tcp::socket socket) {
+  // The connections go to the loops in turn.
+  asio::io_context& loop = *loops_[nextLoop_++ % loops_.size()];
+  acceptor_.async_accept(loop.get_executor(), acceptedPeer_, [this](const error_code& ec, Socket socket) {
     OnAccept(ec, std::move(socket));
   });
 }
 
-void ScoreServer::Http::OnAccept(const error_code& ec, tcp::socket socket) {
+void ScoreServer::Http::OnAccept(const error_code& ec, Socket socket) {
   if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;  // stopping
   if (ec) {
     const int e = ec.value();
@@ -673,6 +735,8 @@ void ScoreServer::Http::Shutdown() {
     live_.clear();
   }
   for (auto& s : open) asio::post(s->Executor(), [s] { s->StopReading(); });
+  // The loops end once the connections still open are done.
+  for (auto& guard : keepRunning_) guard.reset();
 }
 
 ScoreServer::ScoreServer(ScoreStore& store, Clock& clock, ServerOptions options)

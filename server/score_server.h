@@ -1,7 +1,8 @@
 // The HTTP side of the score server: the routes /Scores.php, / and /scores.json, with
-// /healthz and /metrics for operators, on Boost.Beast over Boost.Asio. A few I/O
-// threads carry every connection; the store's blocking calls run on a bounded pool
-// of their own. Every bound below is named once and listed in the README.
+// /healthz and /metrics for operators, on Boost.Beast over Boost.Asio. A few event
+// loops, one thread each, carry the connections in turn; the store's blocking calls
+// run on a bounded pool of their own. Every bound below is named once and listed in
+// the README.
 #pragma once
 
 #include <atomic>
@@ -24,7 +25,7 @@ inline constexpr int kWriteTimeoutSeconds = 5;            // the whole answer
 inline constexpr int kHealthTimeoutMs = 1000;             // /healthz answers 503 when the store is slower
 inline constexpr std::size_t kMaxOpenConnections = 4096;  // in total (and below the descriptor limit)
 inline constexpr std::size_t kMaxConnectionsPerAddress = 64;  // per IPv4 address or IPv6 /64
-inline constexpr int kIoThreads = 2;                      // threads carrying the sockets
+inline constexpr int kIoThreads = 2;                      // event loops, one thread each
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
