@@ -6,10 +6,12 @@
 // of the same moment. The server hands the store batches of the submissions that
 // arrived meanwhile: a batch is the same transaction for all of them, with one upsert
 // for every score of the batch, so that the player counts, which a trigger keeps once
-// per statement, grow once per batch. Two instances' batches lock the counts they add
-// to in one order (the trigger adds in key order), so they wait for each other rather
-// than deadlock; two batches of one player on two instances at once can still
-// deadlock, and PostgreSQL then fails one, whose submissions are tried again alone.
+// per statement, grow once per batch, each batch in a shard of every board chosen by
+// its transaction. Two instances' batches seldom meet on a shard, and when they do,
+// they lock the counts in one order (the trigger adds in key order), so they wait for
+// each other rather than deadlock; two batches of one player on two instances at
+// once can still deadlock, and PostgreSQL then fails one, whose submissions are tried
+// again alone.
 //
 // A connection is put back into the pool only after a use without any error. A use
 // whose pooled connection turns out dead (the database restarted, the network cut) is
@@ -100,9 +102,26 @@ constexpr const char* kStep2[] = {
     ("CREATE TRIGGER scores_count_players AFTER INSERT ON scores"
      " REFERENCING NEW TABLE AS inserted FOR EACH STATEMENT EXECUTE FUNCTION scores_count_players()"),
 };
+// Step 3: a statement adds what it inserted to one shard of each board, chosen by its
+// transaction's number, in place of each player's own shard. A batch of a few dozen
+// new players locked nearly every shard of the boards they share until its commit,
+// so two instances' batches took turns; now two batches meet on a shard one time in
+// 16. A board's count is the sum of its shards either way, so the counts made by the
+// earlier steps stay right.
+constexpr const char* kStep3[] = {
+    "CREATE OR REPLACE FUNCTION scores_count_players() RETURNS trigger LANGUAGE plpgsql AS $$"
+    " BEGIN"
+    "  INSERT INTO boards (game, type, shard, players)"
+    "  SELECT game, type, (pg_current_xact_id()::text::bigint) & 15, count(*) FROM inserted"
+    "  GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
+    "  ON CONFLICT (game, type, shard) DO UPDATE SET players = boards.players + excluded.players;"
+    "  RETURN NULL;"
+    " END $$",
+};
 constexpr SchemaStep kSchemaSteps[] = {
     {kStep1, std::size(kStep1)},
     {kStep2, std::size(kStep2)},
+    {kStep3, std::size(kStep3)},
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));
 
@@ -1159,8 +1178,9 @@ bool PostgresStore::WatchOnce(PGconn* pg) {
   }
 }
 
-// One statement, so one transaction: the rows go, and the player's shard of each
-// board they were on counts one less.
+// One statement, so one transaction: the rows go, and each board they were on counts
+// one less. The one less goes to this transaction's shard, as counts are added: the
+// player may have been counted in any shard, and only a board's sum means anything.
 bool PostgresStore::RemovePlayer(const std::string& identity, std::vector<RemovedRow>* removed) {
   removed->clear();
   Lease lease(*this);
@@ -1168,8 +1188,10 @@ bool PostgresStore::RemovePlayer(const std::string& identity, std::vector<Remove
   if (!pg) return false;
   static constexpr char kSql[] =
       "WITH gone AS (DELETE FROM scores WHERE identity = $1 RETURNING game, type, best, name),"
-      " uncounted AS (UPDATE boards b SET players = b.players - 1 FROM gone g"
-      "   WHERE b.game = g.game AND b.type = g.type AND b.shard = hashtext($1) & 15 RETURNING 1)"
+      " uncounted AS (INSERT INTO boards (game, type, shard, players)"
+      "   SELECT game, type, pg_current_xact_id()::text::bigint & 15, -count(*) FROM gone"
+      "   GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
+      "   ON CONFLICT (game, type, shard) DO UPDATE SET players = boards.players + excluded.players RETURNING 1)"
       " SELECT game, type, best, name FROM gone ORDER BY game, type";
   const Oid types[] = {kText};
   const char* const values[] = {identity.c_str()};
@@ -1187,6 +1209,7 @@ bool PostgresStore::RemovePlayer(const std::string& identity, std::vector<Remove
     out.name.assign(PQgetvalue(r.r, row, 3), static_cast<std::size_t>(PQgetlength(r.r, row, 3)));
     removed->push_back(std::move(out));
   }
+  ++ownWrites_;  // this store's own readers see the change from their next read
   return true;
 }
 

@@ -226,14 +226,16 @@ TEST_F(PostgresTest, InstancesStartingTogetherMigrateOnce) {
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kStarting; ++i) {
     ASSERT_TRUE(stores[i]) << errors[i];
-    EXPECT_EQ(stores[i]->SchemaVersion(), 2);
+    EXPECT_EQ(stores[i]->SchemaVersion(), 3);
   }
 }
 
-// A database made by the first schema, which counted players with a trigger per row,
-// moves to the second, which counts once per statement: the counts it holds stay, and
-// new players, alone or in a batch, are each counted once.
-TEST_F(PostgresTest, TheSecondSchemaStepKeepsThePlayerCounts) {
+// A database made by the first schema, which counted players with a trigger per row
+// in each player's shard, moves to the last, which counts once per statement in a
+// shard of the transaction's: the counts it holds stay, new players, alone or in a
+// batch, are each counted once, and a player removed counts one less wherever it was
+// counted.
+TEST_F(PostgresTest, TheLaterSchemaStepsKeepThePlayerCounts) {
   std::string error;
   {
     auto store = scores::PostgresStore::Open(uri_, 1, &error);
@@ -251,7 +253,7 @@ TEST_F(PostgresTest, TheSecondSchemaStepKeepsThePlayerCounts) {
 
   auto store = scores::PostgresStore::Open(uri_, 1, &error);
   ASSERT_TRUE(store) << error;
-  EXPECT_EQ(store->SchemaVersion(), 2);
+  EXPECT_EQ(store->SchemaVersion(), 3);
   Submission alone = Player("20240309140500001", "alone");
   alone.scores[0] = {5, 1};
   ScoreStore::Snapshot after;
@@ -271,6 +273,16 @@ TEST_F(PostgresTest, TheSecondSchemaStepKeepsThePlayerCounts) {
   ASSERT_TRUE(store->ReadBoards(scores::kGameNumber, &boards));
   EXPECT_EQ(boards[0].players, 3 + 1 + 3);
   EXPECT_EQ(boards[1].players, 3);
+
+  // One counted by the first schema, one by the last.
+  std::vector<ScoreStore::RemovedRow> removed;
+  ASSERT_TRUE(store->RemovePlayer("20240309140501000", &removed)) << store->LastError();
+  EXPECT_EQ(removed.size(), 1u);
+  ASSERT_TRUE(store->RemovePlayer("20240309140500003", &removed)) << store->LastError();
+  EXPECT_EQ(removed.size(), 2u);
+  ASSERT_TRUE(store->ReadBoards(scores::kGameNumber, &boards));
+  EXPECT_EQ(boards[0].players, 3 + 1 + 3 - 2);
+  EXPECT_EQ(boards[1].players, 2);
 }
 
 // One submission that the database refuses (a trigger of the test's own stands for any

@@ -421,7 +421,7 @@ TEST_P(BackendTest, ARestartKeepsEveryStoredScore) {
     ASSERT_EQ(Get(port(), SubmitTarget(s)).status, 200);
   }
   const std::string before = Json();
-  const int schema = GetParam() == Backend::kPostgres ? 2 : 1;  // the latest step of each backend
+  const int schema = GetParam() == Backend::kPostgres ? 3 : 1;  // the latest step of each backend
   EXPECT_EQ(store_->SchemaVersion(), schema);
   Restart();
   EXPECT_EQ(Json(), before);
