@@ -122,6 +122,88 @@ class OverlayProgramTest : public ::testing::Test {
     return shown;
   }
 
+  // One pause, from just after the countdown's second has turned to the first reading
+  // after the resume. A reading is the countdown's pixels once two captures in a row
+  // agree on it; captures come many times a second.
+  //
+  // Nearly a whole second of the stage is left after the turn when Escape goes down.
+  // The game runs, outside the pause, between the turn and the pause and between the
+  // resume and the reading: `ran` is the wall time of those spans, from the last
+  // capture that still showed the old second, which bounds it (the game never runs
+  // ahead of the clock). Below kJudgeable, a countdown that moved is one that moved
+  // while paused; a game that ran on while paused, even at a few frames a second,
+  // shows another second when it resumes.
+  struct PauseTry {
+    std::vector<bool> turned, after;
+    double ran = 0;  // seconds
+  };
+  void PauseOnce(Program& program, double pausedFor, const std::string& shot, PauseTry* t) {
+    using e2e::Clock;
+    Picture frame;
+    std::vector<bool> seen, reading;
+    Clock::time_point oldSecond{};  // the last capture of the second before the turn
+    const auto turnLimit = Clock::now() + std::chrono::seconds(30);
+    while (t->turned.empty() && Clock::now() < turnLimit) {
+      if (!e2e::CaptureWindow(program.Window(), frame)) continue;
+      const auto at = Clock::now();
+      const std::vector<bool> now = CountdownMask(frame);
+      if (SameCountdown(seen, now)) {
+        if (reading.empty() || SameCountdown(reading, now)) {
+          reading = now;
+        } else {
+          t->turned = now;
+        }
+      }
+      if (!reading.empty() && SameCountdown(reading, now)) oldSecond = at;
+      seen = now;
+    }
+    ASSERT_FALSE(t->turned.empty()) << "the countdown never turned";
+    e2e::KeyDown("Escape");
+    e2e::KeyUp("Escape");
+    const auto pauseLimit = Clock::now() + std::chrono::seconds(10);
+    bool paused = false;
+    while (!paused && Clock::now() < pauseLimit) paused = e2e::CaptureWindow(program.Window(), frame) && IsPauseScreen(frame);
+    ASSERT_TRUE(paused) << "Escape did not pause";
+    t->ran = std::chrono::duration<double>(Clock::now() - oldSecond).count();
+
+    // Go Home's stage lasts about eleven seconds; paused, nothing ends it.
+    const auto end = Clock::now() + std::chrono::duration<double>(pausedFor);
+    while (Clock::now() < end) {
+      ASSERT_FALSE(e2e::fs::exists(program.StatePath())) << "the game ended while paused";
+      e2e::Pause(0.5);
+    }
+    if (!shot.empty()) {
+      Picture still;
+      ASSERT_TRUE(program.Screenshot(shot, still));
+      EXPECT_TRUE(IsPauseScreen(still));
+    }
+
+    const auto resumedAt = Clock::now();
+    e2e::KeyDown("Escape");
+    e2e::KeyUp("Escape");
+    const auto resumeLimit = resumedAt + std::chrono::seconds(10);
+    bool resumed = false;
+    while (!resumed && Clock::now() < resumeLimit) {
+      resumed = e2e::CaptureWindow(program.Window(), frame) && !IsPauseScreen(frame) && IsStage(frame);
+    }
+    ASSERT_TRUE(resumed) << "Escape did not resume";
+    seen = CountdownMask(frame);
+    auto firstOfTwo = Clock::now();
+    while (t->after.empty() && Clock::now() < resumeLimit) {
+      if (!e2e::CaptureWindow(program.Window(), frame)) continue;
+      const std::vector<bool> now = CountdownMask(frame);
+      if (SameCountdown(seen, now)) {
+        t->after = now;
+      } else {
+        firstOfTwo = Clock::now();
+      }
+      seen = now;
+    }
+    ASSERT_FALSE(t->after.empty()) << "no countdown after the resume";
+    t->ran += std::chrono::duration<double>(firstOfTwo - resumedAt).count();
+  }
+  static constexpr double kJudgeable = 0.8;  // seconds of the stage: 48 of the 60 updates
+
   e2e::fs::path work, artefacts;
 };
 
@@ -168,51 +250,31 @@ TEST_F(OverlayProgramTest, GamePausedAtOnceStandsStillThenResumesToItsEnd) {
   program.Key("Return");
   ASSERT_TRUE(program.WaitFor("pause_stage", 10, IsStage)) << "no microgame began";
 
-  // The countdown read straight from the window, many times a second. Once its second
-  // has just turned, Escape goes down at once: nearly a whole second of the stage
-  // (60 updates) is left before the next turn, far more than the few updates between
-  // the reading and the pause, and between the resume and the next reading. A game
-  // that ran on while paused, even at a few frames a second, would show another
-  // second when it resumes.
-  Picture frame;
-  std::vector<bool> seen, turned;
-  const auto turnLimit = e2e::Clock::now() + std::chrono::seconds(30);
-  while (turned.empty() && e2e::Clock::now() < turnLimit) {
-    if (!e2e::CaptureWindow(program.Window(), frame)) continue;
-    const std::vector<bool> now = CountdownMask(frame);
-    if (!seen.empty() && !SameCountdown(seen, now) && ShowsDigits(now)) turned = now;
-    seen = now;
+  // Twenty seconds paused, then, when the machine was too slow to tell whether the
+  // countdown moved, shorter pauses: the stage has time left for a few.
+  PauseTry first;
+  PauseOnce(program, 20.0, "paused_twenty_seconds", &first);
+  if (HasFatalFailure()) return;
+  std::printf("[ pause    ] the game may have run %.2f s outside the pause\n", first.ran);
+  PauseTry last = first;
+  for (int again = 0; again < 3 && !SameCountdown(last.turned, last.after) && last.ran >= kJudgeable; ++again) {
+    std::printf("[ pause    ] too long to tell: paused again\n");
+    last = PauseTry{};
+    PauseOnce(program, 3.0, "", &last);
+    if (HasFatalFailure()) return;
+    std::printf("[ pause    ] the game may have run %.2f s outside the pause\n", last.ran);
   }
-  ASSERT_FALSE(turned.empty()) << "the countdown never turned";
-  e2e::KeyDown("Escape");
-  e2e::KeyUp("Escape");
-  ASSERT_TRUE(program.WaitFor("paused", 10, IsPauseScreen)) << "Escape did not pause";
-
-  // Go Home's stage lasts about eleven seconds; paused, nothing ends it.
-  const auto end = e2e::Clock::now() + std::chrono::seconds(20);
-  while (e2e::Clock::now() < end) {
-    ASSERT_FALSE(e2e::fs::exists(program.StatePath())) << "the game ended while paused";
-    e2e::Pause(0.5);
+  if (!SameCountdown(last.turned, last.after)) {
+    ADD_FAILURE() << (last.ran < kJudgeable ? "the countdown moved while the game was paused"
+                                            : "the machine was too slow, every time, to tell whether the countdown moved")
+                  << " (the game may have run " << last.ran << " s outside the pause)";
   }
-  Picture still;
-  ASSERT_TRUE(program.Screenshot("paused_twenty_seconds", still));
-  EXPECT_TRUE(IsPauseScreen(still));
-
-  e2e::KeyDown("Escape");
-  e2e::KeyUp("Escape");
-  const auto resumeLimit = e2e::Clock::now() + std::chrono::seconds(10);
-  bool resumed = false;
-  while (!resumed && e2e::Clock::now() < resumeLimit) {
-    resumed = e2e::CaptureWindow(program.Window(), frame) && !IsPauseScreen(frame) && IsStage(frame);
-  }
-  ASSERT_TRUE(resumed) << "Escape did not resume";
-  EXPECT_TRUE(SameCountdown(turned, CountdownMask(frame))) << "the countdown moved while the game was paused";
   // Standing still, the player loses the stage; the return to the menu files the score.
   const auto limit = e2e::Clock::now() + std::chrono::seconds(180);
   while (!e2e::fs::exists(program.StatePath()) && e2e::Clock::now() < limit) e2e::Pause(0.25);
   ASSERT_TRUE(e2e::fs::exists(program.StatePath())) << "the resumed game never ended";
-  Picture after;
-  program.Screenshot("game_ended", after);
+  Picture ended;
+  program.Screenshot("game_ended", ended);
   program.Quit();
 }
 
