@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +203,7 @@ class OverlayProgramTest : public ::testing::Test {
     }
     ASSERT_FALSE(t->after.empty()) << "no countdown after the resume";
     t->ran += std::chrono::duration<double>(firstOfTwo - resumedAt).count();
+    std::printf("[ pause    ] the game may have run %.2f s outside the pause\n", t->ran);
   }
   static constexpr double kJudgeable = 0.8;  // seconds of the stage: 48 of the 60 updates
 
@@ -252,17 +255,14 @@ TEST_F(OverlayProgramTest, GamePausedAtOnceStandsStillThenResumesToItsEnd) {
 
   // Twenty seconds paused, then, when the machine was too slow to tell whether the
   // countdown moved, shorter pauses: the stage has time left for a few.
-  PauseTry first;
-  PauseOnce(program, 20.0, "paused_twenty_seconds", &first);
+  PauseTry last;
+  PauseOnce(program, 20.0, "paused_twenty_seconds", &last);
   if (HasFatalFailure()) return;
-  std::printf("[ pause    ] the game may have run %.2f s outside the pause\n", first.ran);
-  PauseTry last = first;
   for (int again = 0; again < 3 && !SameCountdown(last.turned, last.after) && last.ran >= kJudgeable; ++again) {
     std::printf("[ pause    ] too long to tell: paused again\n");
     last = PauseTry{};
     PauseOnce(program, 3.0, "", &last);
     if (HasFatalFailure()) return;
-    std::printf("[ pause    ] the game may have run %.2f s outside the pause\n", last.ran);
   }
   if (!SameCountdown(last.turned, last.after)) {
     ADD_FAILURE() << (last.ran < kJudgeable ? "the countdown moved while the game was paused"
