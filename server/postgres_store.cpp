@@ -1,17 +1,18 @@
 // The PostgreSQL score store. A submission is one short transaction sent in one round
-// trip (libpq's pipeline): the rename of the player (which also locks the player's
-// rows, in key order, so two submissions of one player queue instead of deadlocking),
-// one upsert for all its game types that keeps the maximum in the statement itself,
-// and the read of the answer's boards, one statement, so the counts and the tops are
-// of the same moment. The server hands the store batches of the submissions that
-// arrived meanwhile: a batch is the same transaction for all of them, with one upsert
-// for every score of the batch, so that the player counts, which a trigger keeps once
-// per statement, grow once per batch, each batch in a shard of every board chosen by
-// its transaction. Two instances' batches seldom meet on a shard, and when they do,
-// they lock the counts in one order (the trigger adds in key order), so they wait for
-// each other rather than deadlock; two batches of one player on two instances at
-// once can still deadlock, and PostgreSQL then fails one, whose submissions are tried
-// again alone.
+// trip (libpq's pipeline): the rename of the player, which first locks the player's
+// rows in key order, so that two submissions of one player queue instead of
+// deadlocking; one upsert for all its game types that keeps the maximum in the
+// statement itself; and the read of the answer's boards, one statement, so the
+// counts and the tops are of the same moment. The server hands the store batches of
+// the submissions that arrived meanwhile: a batch is the same transaction for all of
+// them, with the renames in key order and one upsert for every score of the batch,
+// so that the player counts, which a trigger keeps once per statement, grow once per
+// batch, each batch in a shard of every board chosen by its transaction. Two
+// instances' batches seldom meet on a shard, and when they do, they lock the counts
+// in one order (the trigger adds in key order), so they wait for each other rather
+// than deadlock. What can still deadlock is rare: rows that appear between a batch's
+// renames and its upsert (a player's first scores, sent to two instances at once).
+// PostgreSQL then ends one of the transactions, which is tried again.
 //
 // A connection is put back into the pool only after a use without any error. A use
 // whose pooled connection turns out dead (the database restarted, the network cut) is
@@ -43,6 +44,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace scores {
@@ -178,10 +180,15 @@ struct Prepared {
   Oid types[7];
 };
 
-// $1 game, $2 identity, $3 name, $4 now; every row of the player, in key order.
+// $1 game, $2 identity, $3 name, $4 now: every row of the player, locked first in
+// key order. An UPDATE alone locks rows in the order its scan meets them, which for
+// two statements is not the same once rows have moved in the table (a scan of the
+// table rather than of the key, as on a small one); rows locked in two orders
+// deadlock.
 constexpr Prepared kRename{
     "rename",
-    "UPDATE scores SET name = $3, last_at = GREATEST(last_at, $4) WHERE game = $1 AND identity = $2",
+    "UPDATE scores SET name = $3, last_at = GREATEST(last_at, $4) WHERE game = $1 AND identity = $2"
+    " AND type = ANY (ARRAY(SELECT type FROM scores WHERE game = $1 AND identity = $2 ORDER BY type FOR UPDATE))",
     4,
     {kInt4, kText, kText, kInt8}};
 // What an upsert does to a row that is already there. All SET expressions see the row
@@ -202,7 +209,7 @@ constexpr Prepared kUpsert{
     " FROM unnest($5::integer[], $6::bigint[], $7::bigint[]) AS v (type, best, second)" SKARNEL_KEEP_THE_MAXIMUM,
     7,
     {kInt4, kText, kText, kInt8, kInt4Array, kInt8Array, kInt8Array}};
-// The batch form of kUpsert: one row of the arrays per score, in the batch's order.
+// The batch form of kUpsert: one row of the arrays per score, in key order.
 // $1 games, $2 identities, $3 types, $4 bests, $5 seconds, $6 names, $7 nows.
 constexpr Prepared kUpsertMany{
     "upsert_many",
@@ -404,6 +411,16 @@ std::string Encode(const std::string& text, const char* keep = "") {
 }
 
 }  // namespace
+
+// What the failure that `r` reports (null: no result at hand) came to: the connection
+// lost, a deadlock or a serialization failure (SQLSTATE 40P01, 40001) that ended the
+// transaction and leaves trying it again to the client, or a plain failure.
+PostgresStore::Outcome PostgresStore::FailureOf(PGconn* pg, const PGresult* r) {
+  if (ConnectionLost(pg, r)) return Outcome::kLost;
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (state && (std::strcmp(state, "40P01") == 0 || std::strcmp(state, "40001") == 0)) return Outcome::kConflict;
+  return Outcome::kFailed;
+}
 
 bool IsPostgresUri(const std::string& database) {
   return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
@@ -706,25 +723,29 @@ void PostgresStore::DropIdle() {
   returned_.notify_all();
 }
 
-// A second try is safe because every write of the store is idempotent: the upsert
-// keeps the maximum (and the second value and time of the best only follow a strictly
-// higher score), the rename sets the same name again, and the player count grows only
-// for a row inserted, so a first try that committed before its answer was lost
-// changes nothing when done again.
+// A second try on a lost connection is safe because every write of the store is
+// idempotent: the upsert keeps the maximum (and the second value and time of the best
+// only follow a strictly higher score), the rename sets the same name again, and the
+// player count grows only for a row inserted, so a first try that committed before
+// its answer was lost changes nothing when done again. A transaction ended as a
+// deadlock kept nothing, and is tried again up to kConflictTries times in all.
 template <class Use>
 bool PostgresStore::WithConnection(Use use) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    Lease lease(*this, /*fresh=*/attempt > 0);
+  constexpr int kConflictTries = 3;
+  bool fresh = false;
+  for (int conflicts = 0;;) {
+    Lease lease(*this, fresh);
     PGconn* pg = lease.get();
     if (!pg) return false;
     const Outcome outcome = use(pg);
     if (outcome == Outcome::kDone) return true;
-    lease.Discard();
-    if (outcome != Outcome::kLost || !lease.reused()) return false;
+    lease.Discard();  // left inside its pipeline
+    if (outcome == Outcome::kConflict && ++conflicts < kConflictTries) continue;
+    if (outcome != Outcome::kLost || !lease.reused() || fresh) return false;
     // Its siblings in the pool went down with it, most likely.
     DropIdle();
+    fresh = true;
   }
-  return false;
 }
 
 void PostgresStore::SetError(const std::string& text) {
@@ -788,7 +809,7 @@ bool PostgresStore::Submit(const Submission& s, std::int64_t nowMs, Snapshot* af
       }
       ok = r.r && r.Ok();
       if (!ok) {
-        if (ConnectionLost(pg, r.r)) failure = Outcome::kLost;
+        failure = FailureOf(pg, r.r);
         break;
       }
       if (p == &kBoards || p == &kTouchedBoards) FillBoards(r.r, &read);
@@ -870,8 +891,16 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
     return;
   }
 
-  // Each player's rename as Submit makes it, then every score of the batch in one
-  // upsert over arrays, so that the player counts grow once for the whole batch.
+  // Each player's rename as Submit makes it, in key order, as each rename locks its
+  // player's rows in key order; then every score of the batch in one upsert over
+  // arrays, also in key order, so that the player counts grow once for the whole
+  // batch.
+  std::vector<std::size_t> order(batch.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Submission &x = *batch[a].submission, &y = *batch[b].submission;
+    return std::tie(x.game, x.identity) < std::tie(y.game, y.identity);
+  });
   struct Rename {
     std::string game, now;
   };
@@ -889,7 +918,8 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
     Boards read;
   };
   std::map<int, GameBoards> byGame;
-  for (BatchEntry& e : batch) {
+  for (const std::size_t i : order) {
+    BatchEntry& e = batch[i];
     e.ok = false;
     e.after.reset();
     const Submission& s = *e.submission;
@@ -925,6 +955,7 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
 
   bool refused = false;  // a statement failed on a live connection
   const bool stored = WithConnection([&](PGconn* pg) {
+    refused = false;
     // As in Submit: one round trip, one implicit transaction up to the sync.
     std::vector<GameBoards*> sent;  // null for a statement that reads no boards
     bool ok = PQenterPipelineMode(pg) == 1;
@@ -932,9 +963,9 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
       ok = ok && PQsendQueryPrepared(pg, p.name, p.params, v, nullptr, nullptr, 0) == 1;
       if (ok) sent.push_back(g);
     };
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      const Submission& s = *batch[i].submission;
-      const char* const values[] = {renames[i].game.c_str(), s.identity.c_str(), s.name.c_str(), renames[i].now.c_str()};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const Submission& s = *batch[order[k]].submission;
+      const char* const values[] = {renames[k].game.c_str(), s.identity.c_str(), s.name.c_str(), renames[k].now.c_str()};
       send(kRename, values, nullptr);
     }
     if (!games.empty()) send(kUpsertMany, upsertValues, nullptr);
@@ -946,7 +977,7 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
       Result r(PQgetResult(pg));
       ok = r.r && r.Ok();
       if (!ok) {
-        if (ConnectionLost(pg, r.r)) failure = Outcome::kLost;
+        failure = FailureOf(pg, r.r);
         break;
       }
       if (sent[i]) FillBoards(r.r, &sent[i]->read);
@@ -959,7 +990,7 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
     }
     if (!ok) {
       if (ConnectionLost(pg, nullptr)) failure = Outcome::kLost;
-      refused = failure == Outcome::kFailed;
+      refused = failure != Outcome::kLost;
       SetError("storing a batch of submissions failed: " + FirstLine(PQerrorMessage(pg)));
       return failure;  // a connection left inside the pipeline is not reused
     }
@@ -969,8 +1000,9 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
   });
   if (!stored) {
     // Nothing of the batch was kept. A refused statement may be one submission's
-    // doing: each is tried alone, so only that one fails. A database that is away
-    // fails them all at once, without a try each.
+    // doing, and a batch may meet deadlocks its submissions alone would not: each is
+    // tried alone, so only one at fault fails. A database that is away fails them all
+    // at once, without a try each.
     if (refused) ScoreStore::SubmitBatch(batch);
     return;
   }

@@ -58,8 +58,9 @@ class PostgresStore final : public ScoreStore {
   // A pooled connection for the span of one use; returns it to the pool.
   class Lease;
   // What a use of a connection came to; kLost when the connection itself failed, so
-  // that the same request may be tried again on a fresh one.
-  enum class Outcome { kDone, kFailed, kLost };
+  // that the same request may be tried again on a fresh one; kConflict when the
+  // database ended the transaction as a deadlock, so that it may be tried again.
+  enum class Outcome { kDone, kFailed, kLost, kConflict };
 
   PostgresStore(std::string uri, int connections);
   // A connection in working order with the statements prepared: an idle one of the
@@ -68,6 +69,7 @@ class PostgresStore final : public ScoreStore {
   void Release(std::unique_ptr<Connection> c);
   std::unique_ptr<Connection> Connect(const char* role);
   bool Prepare(PGconn* pg);
+  static Outcome FailureOf(PGconn* pg, const PGresult* r);
   // Runs `use` on a pooled connection and, when that connection turns out dead, once
   // more on a fresh one.
   template <class Use>

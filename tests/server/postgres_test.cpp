@@ -178,7 +178,11 @@ TEST_F(PostgresTest, FourInstancesUnderConcurrentSubmissionsKeepTheTrueMaximum) 
   }
   for (std::thread& t : clients) t.join();
   EXPECT_EQ(ok, kTotal);
-  EXPECT_TRUE(failures.empty()) << failures.front();
+  if (!failures.empty()) {
+    std::string why;
+    for (int i = 0; i < kInstances; ++i) why += "\n  instance " + std::to_string(i) + ": " + servers.store(i).LastError();
+    ADD_FAILURE() << failures.size() << " failed, the first with " << failures.front() << why;
+  }
 
   std::map<std::string, int> highest, lowest;  // the true extremes of v per player
   for (int k = 0; k < kTotal; ++k) {
@@ -433,6 +437,69 @@ TEST_F(PostgresTest, AConnectionIsDroppedAfterAnErrorAndKeptAfterSuccess) {
 // A database that holds a statement back (here: a row lock the test keeps) fails the
 // request after the statement timeout instead of holding the worker: the store's own
 // when the URI sets none, the operator's when it does.
+// Another transaction holds one of a player's rows and then asks for one the store
+// holds: PostgreSQL ends the store's transaction as a deadlock (the test's own waits
+// 60 s before it looks for one), and the store tries it again, which then waits its
+// turn and stores the submission.
+TEST_F(PostgresTest, ASubmissionCaughtInADeadlockIsTriedAgain) {
+  std::string error;
+  auto store = scores::PostgresStore::Open(uri_, 2, &error);
+  ASSERT_TRUE(store) << error;
+  Submission ada = Player("20240309140500001", "Ada"), bob = Player("20240309140500002", "Bob");
+  for (Submission* s : {&ada, &bob}) {
+    s->scores[0] = {10, 1};
+    s->scores[1] = {10, 1};
+    ASSERT_TRUE(store->Submit(*s, 1, nullptr)) << store->LastError();
+  }
+  const struct {
+    const char* name;
+    bool batch;
+  } cases[] = {{"alone", false}, {"in a batch", true}};
+  long long best = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++best;
+    ada.scores[0].score = ada.scores[1].score = bob.scores[0].score = best;
+    PGconn* holder = PQconnectdb(uri_.c_str());
+    const std::string row = "SELECT 1 FROM scores WHERE identity = '" + ada.identity + "' AND type = ";
+    PQclear(PQexec(holder, "BEGIN"));
+    PQclear(PQexec(holder, "SET LOCAL deadlock_timeout = '60s'"));
+    PQclear(PQexec(holder, (row + "2 FOR UPDATE").c_str()));
+
+    bool stored = false;
+    std::vector<ScoreStore::BatchEntry> batch(2);
+    batch[0].submission = &ada;
+    batch[1].submission = &bob;
+    std::thread submitter([&] {
+      if (c.batch) {
+        store->SubmitBatch(batch);
+        stored = batch[0].ok && batch[1].ok;
+      } else {
+        stored = store->Submit(ada, 2, nullptr);
+      }
+    });
+    // The store holds Ada's first row and waits for her second.
+    const auto by = std::chrono::steady_clock::now() + kShowsWithin;
+    while (std::chrono::steady_clock::now() < by &&
+           Sql("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'skarnel-scores'"
+               " AND wait_event_type = 'Lock'") != std::vector<std::string>{"1"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(PQsendQuery(holder, (row + "1 FOR UPDATE").c_str()), 1);
+    PGresult* r = PQgetResult(holder);  // once the store's transaction has ended
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(holder);
+    PQclear(r);
+    while ((r = PQgetResult(holder))) PQclear(r);
+    PQclear(PQexec(holder, "COMMIT"));
+    PQfinish(holder);
+    submitter.join();
+    EXPECT_TRUE(stored) << store->LastError();
+    EXPECT_EQ(StoredBests(1)[ada.identity], best);
+    EXPECT_EQ(StoredBests(2)[ada.identity], best);
+    EXPECT_NE(store->LastError().find("deadlock"), std::string::npos) << store->LastError();
+  }
+}
+
 TEST_F(PostgresTest, AStatementHeldBackFailsAfterTheStatementTimeout) {
   // The store's own timeout is 5 s; the operator's here is 2 s, which leaves a loaded
   // machine room to prepare the statements and still tells the two apart.
