@@ -19,16 +19,12 @@ namespace {
 using testsupport::RunTool;
 using testsupport::kXToolSeconds;
 using testsupport::RunToolWithin;
-
-// The probe's first visible window, or "" when none appears.
-std::string WindowOf(const testsupport::ChildProcess& probe) {
-  return testsupport::VisibleWindowOf(probe.pid(), kXToolSeconds);
-}
+using testsupport::VisibleWindowOf;
 
 TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {
   testsupport::ChildProcess probe;
   ASSERT_TRUE(probe.Start({APP_PROBE_PATH}));
-  const std::string window = WindowOf(probe);
+  const std::string window = VisibleWindowOf(probe.pid(), kXToolSeconds);
   ASSERT_FALSE(window.empty()) << "the window never appeared";
 
   // One colour over the whole window (%k counts the distinct colours), and it is the
@@ -64,7 +60,7 @@ TEST(Screenshot, TheProbesWindowShowsTheBackgroundAndF4EndsIt) {
 TEST(Screenshot, AWindowThatIsGoneFailsItsScreenshotAndLeavesTheDisplayFree) {
   testsupport::ChildProcess probe;
   ASSERT_TRUE(probe.Start({APP_PROBE_PATH}));
-  const std::string window = WindowOf(probe);
+  const std::string window = VisibleWindowOf(probe.pid(), kXToolSeconds);
   ASSERT_FALSE(window.empty()) << "the window never appeared";
   probe.Stop(SIGKILL);
 

@@ -434,9 +434,6 @@ TEST_F(PostgresTest, AConnectionIsDroppedAfterAnErrorAndKeptAfterSuccess) {
   EXPECT_EQ(BestOf(*after, s.identity), 12);
 }
 
-// A database that holds a statement back (here: a row lock the test keeps) fails the
-// request after the statement timeout instead of holding the worker: the store's own
-// when the URI sets none, the operator's when it does.
 // Another transaction holds one of a player's rows and then asks for one the store
 // holds: PostgreSQL ends the store's transaction as a deadlock (the test's own waits
 // 60 s before it looks for one), and the store tries it again, which then waits its
@@ -500,6 +497,9 @@ TEST_F(PostgresTest, ASubmissionCaughtInADeadlockIsTriedAgain) {
   }
 }
 
+// A database that holds a statement back (here: a row lock the test keeps) fails the
+// request after the statement timeout instead of holding the worker: the store's own
+// when the URI sets none, the operator's when it does.
 TEST_F(PostgresTest, AStatementHeldBackFailsAfterTheStatementTimeout) {
   // The store's own timeout is 5 s; the operator's here is 2 s, which leaves a loaded
   // machine room to prepare the statements and still tells the two apart.
