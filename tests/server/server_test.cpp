@@ -444,16 +444,13 @@ class GatedStore final : public scores::ScoreStore {
  public:
   explicit GatedStore(scores::ScoreStore& inner) : inner_(inner) {}
   bool Submit(const Submission& s, std::int64_t nowMs, Snapshot* after) override {
-    Wait();
-    return inner_.Submit(s, nowMs, after);
+    return Through([&] { return inner_.Submit(s, nowMs, after); });
   }
   Snapshot CurrentBoards(int game) override {
-    Wait();
-    return inner_.CurrentBoards(game);
+    return Through([&] { return inner_.CurrentBoards(game); });
   }
   bool Ping() override {
-    Wait();
-    return inner_.Ping();
+    return Through([&] { return inner_.Ping(); });
   }
   std::string LastError() override { return inner_.LastError(); }
   int SchemaVersion() override { return inner_.SchemaVersion(); }
@@ -473,13 +470,28 @@ class GatedStore final : public scores::ScoreStore {
     std::unique_lock<std::mutex> lock(mutex_);
     return held_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= n; });
   }
+  // Waits until `n` calls have passed the gate and returned.
+  bool Returned(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return held_.wait_for(lock, std::chrono::seconds(10), [&] { return returned_ >= n; });
+  }
 
  private:
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++waiting_;
+  template <class Call>
+  auto Through(Call call) -> decltype(call()) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++waiting_;
+      held_.notify_all();
+      opened_.wait(lock, [&] { return open_; });
+    }
+    auto result = call();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++returned_;
+    }
     held_.notify_all();
-    opened_.wait(lock, [&] { return open_; });
+    return result;
   }
 
   scores::ScoreStore& inner_;
@@ -487,6 +499,7 @@ class GatedStore final : public scores::ScoreStore {
   std::condition_variable opened_, held_;
   bool open_ = false;
   int waiting_ = 0;
+  int returned_ = 0;
 };
 
 // Two store threads and room for one waiting call: a slow store makes /healthz answer
@@ -529,7 +542,11 @@ TEST(StorePoolTest, ASlowStoreFailsTheHealthCheckAndAFullQueueAnswers503AtOnce) 
   // The one queue place went to this request or to one of the tries above, whichever
   // came first; the other was refused.
   EXPECT_TRUE(queued.status == 200 || queued.status == 503) << queued.status;
-  EXPECT_EQ(Get(server.port(), "/healthz").status, 200);
+  // The queued call leaves the queue only when a store thread takes it, which may be
+  // after the replies above are out; once it has returned, the queue has room again.
+  ASSERT_TRUE(gated.Returned(3));
+  const Reply after = Get(server.port(), "/healthz");
+  EXPECT_EQ(after.status, 200) << after.body;
 }
 
 // Two stores on one file, as two server processes would be: each one's cached boards
