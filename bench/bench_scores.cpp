@@ -307,18 +307,20 @@ int main(int argc, char** argv) {
   struct Target {
     const char* what;
     std::vector<int> ports;
-    std::vector<ScoreStore*> stores;  // the stores of the phase's database (first: read back)
+    std::vector<ScoreStore*> stores;  // the stores of the phase's database
+    std::string database;             // PostgreSQL's, read back through a store of its own
     Phase phase;
   };
   std::vector<Target> targets = {
-      {"nginx, constant text (bound)", {plainPort}, {}, {}},
-      {"SQLite, one server", {servers[0]->Port()}, {stores[0].get()}, {}},
+      {"nginx, constant text (bound)", {plainPort}, {}, "", {}},
+      {"SQLite, one server", {servers[0]->Port()}, {stores[0].get()}, "", {}},
   };
   if (withPostgres) {
-    targets.push_back({"PostgreSQL, one server", {servers[1]->Port()}, {stores[1].get()}, {}});
-    targets.push_back(
-        {"PostgreSQL, two servers", {servers[2]->Port(), servers[3]->Port()}, {stores[2].get(), stores[3].get()}, {}});
-    targets.push_back({"PostgreSQL, two via haproxy", {balancerPort}, {stores[4].get(), stores[5].get()}, {}});
+    targets.push_back({"PostgreSQL, one server", {servers[1]->Port()}, {stores[1].get()}, "bench_one", {}});
+    targets.push_back({"PostgreSQL, two servers", {servers[2]->Port(), servers[3]->Port()},
+                       {stores[2].get(), stores[3].get()}, "bench_two", {}});
+    targets.push_back({"PostgreSQL, two via haproxy", {balancerPort}, {stores[4].get(), stores[5].get()},
+                       "bench_balanced", {}});
   }
   long sequence = 0;  // distinct players across slices
   for (int slice = 0; slice < kSlices; ++slice) {
@@ -346,9 +348,15 @@ int main(int argc, char** argv) {
     std::sort(t.phase.latenciesMs.begin(), t.phase.latenciesMs.end());
     Print(t.what, t.phase);
     if (t.stores.empty()) continue;
+    // An instance's boards show the other instance's last writes only after its
+    // watcher's next look, so a shared database is counted by a store opened now,
+    // whose first read goes to the database.
+    std::unique_ptr<ScoreStore> fresh;
+    if (!t.database.empty()) fresh = PostgresStore::Open(cluster.Uri(t.database), 1, &error);
+    ScoreStore* reader = t.database.empty() ? t.stores[0] : fresh.get();
     long stored = -1;
     Boards boards;
-    if (t.stores[0]->ReadBoards(kGameNumber, &boards)) stored = boards[0].players;
+    if (reader && reader->ReadBoards(kGameNumber, &boards)) stored = boards[0].players;
     const double rate = static_cast<double>(t.phase.ok) / t.phase.seconds;
     std::printf("%-28s at %.0f%% of the upper bound's rate; stored %ld of %ld answered submissions\n", "",
                 boundRate > 0 ? 100 * rate / boundRate : 0, stored, t.phase.ok);
