@@ -19,8 +19,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +83,36 @@ class BalancerTest : public ::testing::Test {
   int front_ = -1;
 };
 
+// A log's lines, each different text once with its count and its first and last
+// time ("2026-12-18T04:21:58.625Z skarnel-scores: text"), in the order they began.
+std::string Collapsed(const std::string& log) {
+  struct Seen {
+    std::string first, last;
+    int count = 0;
+  };
+  std::vector<std::string> order;
+  std::map<std::string, Seen> seen;
+  std::stringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t space = line.find(' ');
+    const std::string at = space == std::string::npos ? "" : line.substr(0, space);
+    const std::string text = space == std::string::npos ? line : line.substr(space + 1);
+    Seen& s = seen[text];
+    if (s.count++ == 0) {
+      order.push_back(text);
+      s.first = at;
+    }
+    s.last = at;
+  }
+  std::string out;
+  for (const std::string& text : order) {
+    const Seen& s = seen[text];
+    out += "  " + s.first + (s.count > 1 ? " to " + s.last + ", " + std::to_string(s.count) + " times" : "") + ": " +
+           text + "\n";
+  }
+  return out;
+}
+
 std::string Identity(int client) {
   char id[32];
   std::snprintf(id, sizeof id, "20240101%09d", 100 + client);
@@ -132,6 +165,7 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
   }
 
   const auto start = Clock::now();
+  const std::time_t startedAt = std::time(nullptr);  // to line the logs up with the timeline
   std::this_thread::sleep_until(start + kKillAt);
   const auto killed = Clock::now();
   first->Signal(SIGKILL);
@@ -160,7 +194,9 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
               static_cast<long long>(Ms(databaseStopping)), static_cast<long long>(Ms(databaseBack)));
   // The answers against the timeline.
   std::vector<std::int64_t> acknowledged(kClients, 0);
-  int ok = 0, unavailable = 0;
+  int ok = 0, unavailable = 0, unexpected = 0;
+  constexpr int kShownUnexpected = 10;
+  long long lastUnexpected = 0;
   for (const Answer& a : answers) {
     const bool duringOutage = a.answered >= databaseStopping && a.sent <= databaseBack + kRecovery;
     if (a.status == 200) {
@@ -168,10 +204,16 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
       acknowledged[a.client] = std::max(acknowledged[a.client], a.score);
     } else if (a.status == 503 && duringOutage) {
       ++unavailable;
-    } else {
+    } else if (++unexpected <= kShownUnexpected) {
       ADD_FAILURE() << "status " << a.status << " for a request sent at " << Ms(a.sent) << " ms, answered at "
                     << Ms(a.answered) << " ms: " << a.body;
+    } else {
+      lastUnexpected = std::max<long long>(lastUnexpected, Ms(a.sent));
     }
+  }
+  if (unexpected > kShownUnexpected) {
+    ADD_FAILURE() << unexpected << " answers unexpected in all, the last for a request sent at " << lastUnexpected
+                  << " ms";
   }
   std::printf("balancer: %d answers 200, %d answers 503 while the database was down\n", ok, unavailable);
   EXPECT_GT(ok, kClients);
@@ -189,6 +231,21 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
     EXPECT_GE(stored, acknowledged[c]) << "client " << c;
   }
   PQfinish(db);
+  if (HasFailure()) {
+    // What the balancer saw of the instances, and what they said other than answers.
+    char at[32];
+    std::strftime(at, sizeof at, "%H:%M:%S", std::localtime(&startedAt));
+    std::string changes;  // haproxy's log without its line per request
+    std::stringstream log(balancer.Log());
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("\"GET ") == std::string::npos) changes += line + "\n";
+    }
+    std::printf("the timeline's 0 ms: %s\nhaproxy's log of the instances' states:\n%s", at, changes.c_str());
+    const std::vector<std::string> answers = {" /Scores.php ", " /healthz "};
+    std::printf("first instance, since its restart:\n%s", Collapsed(first->LogLines(answers)).c_str());
+    std::printf("second instance:\n%s", Collapsed(second->LogLines(answers)).c_str());
+    std::printf("the end of PostgreSQL's log:\n%s\n", cluster_.Log().c_str());
+  }
 }
 
 }  // namespace
