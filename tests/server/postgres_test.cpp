@@ -438,7 +438,15 @@ TEST_F(PostgresTest, AConnectionIsDroppedAfterAnErrorAndKeptAfterSuccess) {
 // holds: PostgreSQL ends the store's transaction as a deadlock (the test's own waits
 // 60 s before it looks for one), and the store tries it again, which then waits its
 // turn and stores the submission.
+//
+// A waiting session looks for a deadlock once, deadlock_timeout after its wait began,
+// so the test's request must come before the store's look: the store's sessions are
+// given 3 s (1 s by default, too short for a loaded machine), below the store's own
+// 5 s statement timeout.
 TEST_F(PostgresTest, ASubmissionCaughtInADeadlockIsTriedAgain) {
+  const std::vector<std::string> database = Sql("SELECT current_database()");
+  ASSERT_EQ(database.size(), 1u);
+  Sql("ALTER DATABASE \"" + database[0] + "\" SET deadlock_timeout = '3s'");
   std::string error;
   auto store = scores::PostgresStore::Open(uri_, 2, &error);
   ASSERT_TRUE(store) << error;
