@@ -13,8 +13,8 @@
 namespace balancertest {
 
 // The shipped configuration with the front on `front` and its servers, in order, on
-// `instances` of 127.0.0.1, and its log on standard output (the program's log file);
-// empty when the file does not have the lines to change.
+// `instances` of 127.0.0.1, and its log on standard output (the program's log file),
+// each line with its time; empty when the file does not have the lines to change.
 inline std::string ShippedConfig(const std::string& path, int front, const std::vector<int>& instances) {
   std::ifstream in(path);
   std::stringstream all;
@@ -28,7 +28,7 @@ inline std::string ShippedConfig(const std::string& path, int front, const std::
     config.replace(at + 1, end - at - 1, "    " + line);
     return true;
   };
-  if (!replace("log /dev/log", "log stdout format raw local0")) return "";
+  if (!replace("log /dev/log", "log stdout format iso local0")) return "";
   if (!replace("bind ", "bind 127.0.0.1:" + std::to_string(front))) return "";
   for (std::size_t i = 0; i < instances.size(); ++i) {
     const std::string name = "server scores" + std::to_string(i + 1) + " ";
