@@ -43,6 +43,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -896,7 +897,7 @@ void PostgresStore::SubmitBatch(std::vector<BatchEntry>& batch) {
   // arrays, also in key order, so that the player counts grow once for the whole
   // batch.
   std::vector<std::size_t> order(batch.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     const Submission &x = *batch[a].submission, &y = *batch[b].submission;
     return std::tie(x.game, x.identity) < std::tie(y.game, y.identity);

@@ -83,6 +83,17 @@ class BalancerTest : public ::testing::Test {
   int front_ = -1;
 };
 
+// The lines of `text` that contain none of `skipped`.
+std::string Without(const std::string& text, const std::vector<std::string>& skipped) {
+  std::string out;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const auto inLine = [&](const std::string& s) { return line.find(s) != std::string::npos; };
+    if (std::none_of(skipped.begin(), skipped.end(), inLine)) out += line + "\n";
+  }
+  return out;
+}
+
 // A log's lines, each different text once with its count and its first and last
 // time ("2026-12-18T04:21:58.625Z skarnel-scores: text"), in the order they began.
 std::string Collapsed(const std::string& log) {
@@ -204,11 +215,12 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
       acknowledged[a.client] = std::max(acknowledged[a.client], a.score);
     } else if (a.status == 503 && duringOutage) {
       ++unavailable;
-    } else if (++unexpected <= kShownUnexpected) {
-      ADD_FAILURE() << "status " << a.status << " for a request sent at " << Ms(a.sent) << " ms, answered at "
-                    << Ms(a.answered) << " ms: " << a.body;
     } else {
       lastUnexpected = std::max<long long>(lastUnexpected, Ms(a.sent));
+      if (++unexpected <= kShownUnexpected) {
+        ADD_FAILURE() << "status " << a.status << " for a request sent at " << Ms(a.sent) << " ms, answered at "
+                      << Ms(a.answered) << " ms: " << a.body;
+      }
     }
   }
   if (unexpected > kShownUnexpected) {
@@ -235,15 +247,12 @@ TEST_F(BalancerTest, KilledInstanceAndStoppedDatabaseLoseNoAcknowledgedSubmissio
     // What the balancer saw of the instances, and what they said other than answers.
     char at[32];
     std::strftime(at, sizeof at, "%H:%M:%S", std::localtime(&startedAt));
-    std::string changes;  // haproxy's log without its line per request
-    std::stringstream log(balancer.Log());
-    for (std::string line; std::getline(log, line);) {
-      if (line.find("\"GET ") == std::string::npos) changes += line + "\n";
-    }
-    std::printf("the timeline's 0 ms: %s\nhaproxy's log of the instances' states:\n%s", at, changes.c_str());
+    // haproxy's log without its line per request.
+    std::printf("the timeline's 0 ms: %s\nhaproxy's log of the instances' states:\n%s", at,
+                Without(balancer.Log(), {"\"GET "}).c_str());
     const std::vector<std::string> answers = {" /Scores.php ", " /healthz "};
-    std::printf("first instance, since its restart:\n%s", Collapsed(first->LogLines(answers)).c_str());
-    std::printf("second instance:\n%s", Collapsed(second->LogLines(answers)).c_str());
+    std::printf("first instance, since its restart:\n%s", Collapsed(Without(first->Log(), answers)).c_str());
+    std::printf("second instance:\n%s", Collapsed(Without(second->Log(), answers)).c_str());
     std::printf("the end of PostgreSQL's log:\n%s\n", cluster_.Log().c_str());
   }
 }

@@ -5,10 +5,10 @@
 #include <stdlib.h>  // mkstemp
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,15 +61,12 @@ class Program {
   }
   void Signal(int sig) { process_.Signal(sig); }
   pid_t Pid() const { return process_.pid(); }
-  // The lines of its log so far that contain none of `skipped`.
-  std::string LogLines(const std::vector<std::string>& skipped = {}) const {
+  // Its log so far.
+  std::string Log() const {
     std::ifstream in(log_);
-    std::string out, line;
-    while (std::getline(in, line)) {
-      const auto in_line = [&](const std::string& s) { return line.find(s) != std::string::npos; };
-      if (std::none_of(skipped.begin(), skipped.end(), in_line)) out += line + "\n";
-    }
-    return out;
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
   }
 
   std::string output;
